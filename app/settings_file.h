@@ -1,0 +1,4 @@
+#ifndef ZOLVIK_APP_SETTINGS_FILE_H_
+#define ZOLVIK_APP_SETTINGS_FILE_H_
+
+#endif

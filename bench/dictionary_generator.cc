@@ -1,0 +1,1 @@
+#include "bench/dictionary_generator.h"

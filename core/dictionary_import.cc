@@ -1,0 +1,1 @@
+#include "core/dictionary_import.h"

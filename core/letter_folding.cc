@@ -1,0 +1,1 @@
+#include "core/letter_folding.h"

@@ -1,0 +1,28 @@
+#ifndef ZOLVIK_CORE_LETTER_FOLDING_H_
+#define ZOLVIK_CORE_LETTER_FOLDING_H_
+
+#include <string>
+#include <string_view>
+
+namespace zolvik {
+
+// The conversions that bring Windows-1250 text into the stored form, where the ten Serbian
+// letters with diacritics are 7-bit YUSCII codes. Pure functions, one table lookup per byte.
+
+// A typed character in the main window's edits: Serbian letters to YUSCII, case kept.
+char FoldTypedChar(char c);
+// A typed character in the word entry dialog: capitals, Serbian letters to capital YUSCII codes.
+char FoldEntryChar(char c);
+// Both texts of a new or changed entry before they are stored: capitals throughout.
+std::string FoldEntryText(std::string_view text);
+// The search text of a lookup: a-z and the small YUSCII codes to capitals.
+std::string FoldLookupText(std::string_view text);
+// A clipboard text: leading blanks dropped, every kept byte through FoldTypedChar.
+std::string NormalizeClipboardText(std::string_view text);
+
+// Upper-cases a to z only; every other byte is left as it is.
+std::string UpperAscii(std::string_view text);
+
+}  // namespace zolvik
+
+#endif  // ZOLVIK_CORE_LETTER_FOLDING_H_

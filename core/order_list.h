@@ -1,0 +1,4 @@
+#ifndef ZOLVIK_CORE_ORDER_LIST_H_
+#define ZOLVIK_CORE_ORDER_LIST_H_
+
+#endif

@@ -1,0 +1,149 @@
+#ifndef ZOLVIK_CORE_TABLE_H_
+#define ZOLVIK_CORE_TABLE_H_
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zolvik {
+
+// Told by a Table when what its view shows changes. The grid link is the only listener: while the
+// grid is detached the table has no listener and so notifies nobody, however much it moves.
+class TableListener {
+ public:
+  virtual ~TableListener() = default;
+  // The set or the order of the entries in the view changed (load, close, order, filter, append,
+  // post, delete), or the table opened or closed.
+  virtual void viewReset() = 0;
+  // Only the current entry moved; the rows are as they were.
+  virtual void currentMoved() = 0;
+};
+
+// Remembers one entry of a table (see Table::bookmark).
+struct Bookmark {
+  uint32_t entry = 0;
+  uint64_t generation = 0;  // the table's load generation, so a bookmark never outlives a reload
+};
+
+// An in-memory table of text entries, loaded whole from a file and saved whole to one. Field
+// definitions (names, widths) come from the file. Keeps named sort orders, a view filter, a
+// current entry, bookmarks and a search by key, with the behaviour the rest of the program
+// relies on (closed-table rules, error texts). Texts are 8-bit byte strings; a field value may be
+// null, which is not the empty text.
+//
+// Errors are zolvik::Error with the exact user-facing texts; those that concern one table start
+// with the table's name and ": ".
+//
+// Scale: opening is close to the cost of reading the file; a view whose filter is a prefix (or
+// equality) on the current order's field is a range found by binary search; search by key is
+// logarithmic; append/post/delete do not re-sort or shift the whole table.
+class Table {
+ public:
+  struct FieldDef {
+    std::string name;
+    uint32_t width = 0;  // maximum length in bytes; longer texts are cut to it
+  };
+
+  explicit Table(std::string name);
+  ~Table();
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  const std::string& name() const;
+
+  // Declares a named sort order on a field (names matched without regard to case). Declared by the
+  // program, like the component's index definitions; the fields themselves come from the file.
+  void declareOrder(const std::string& order_name, const std::string& field_name);
+
+  // --- file ---------------------------------------------------------------------------------
+  // Closes the table if open, reads the named file whole, validates it and opens the table with
+  // the first entry of the view current. "Cannot open file %s" (the name as passed) when the file
+  // cannot be opened; a clear error naming the file when it is not a valid dictionary file. On any
+  // error the table stays closed.
+  void loadFromFile(const std::string& path);
+  // Writes fields and all entries (filter ignored) atomically: a temporary file in the same folder,
+  // flushed to disk, renamed over the target. "Cannot create file %s" on any failure, the old file
+  // left untouched. A table that was never opened is not saved (nothing happens).
+  void saveToFile(const std::string& path) const;
+  // Builds an open table from field definitions and no entries (used by the dictionary file tool).
+  void create(const std::vector<FieldDef>& fields);
+
+  void open();   // opens a loaded table; no-op when open
+  void close();  // ends any pending change (dropping it) and closes
+  bool isOpen() const;
+  const std::vector<FieldDef>& fields() const;  // empty while closed
+  // Index of a field by name (without regard to case); throws "<table>: Field '%s' not found".
+  int fieldIndex(std::string_view field_name) const;
+
+  // --- order and filter ---------------------------------------------------------------------
+  // (B) Makes the named order current; "" selects no order (the file's own order). Unknown name:
+  // "<table>: Index '%s' not found". On a closed table the name is kept and applied on open.
+  void selectOrder(const std::string& order_name);
+  const std::string& currentOrder() const;  // the name as declared, or "" for none
+  // Keeps the text; if open and filtered, applies it at once and makes the first entry current.
+  // Only the form  field = 'constant'  (see view_filter.h) is accepted; any other text is an error.
+  void setFilterText(const std::string& text);
+  const std::string& filterText() const;
+  // (B) Applies or removes the filter and then always makes the first entry of the view current.
+  void setFiltered(bool on);
+  bool filtered() const;
+
+  // --- navigation ---------------------------------------------------------------------------
+  void first();          // (B) end flag set exactly when the view is empty
+  void next();           // (B) from the last entry: end flag set, last entry stays current
+  void last();           // (B) last entry of the view current; end flag as after first()
+  bool eof() const;      // the end flag
+  int64_t recordCount() const;  // number of entries in the view
+
+  // --- reading --------------------------------------------------------------------------------
+  // The current entry's field; "" (text) or nullopt (value) when null or the view is empty.
+  std::string fieldText(std::string_view field_name) const;
+  std::optional<std::string> fieldValue(std::string_view field_name) const;
+
+  // --- changing -------------------------------------------------------------------------------
+  void append();  // starts a new entry, fields null, stored by post()
+  void edit();    // starts a change of the current entry; on an empty view a new entry
+  // Sets a field of the entry being added or changed, cut to the field's width.
+  // Outside an addition or change: "<table>: Dataset not in edit or insert mode".
+  void setFieldText(std::string_view field_name, std::string_view text);
+  void post();    // stores the pending entry; it takes its place in the current order and is current
+  void cancel();  // drops the pending entry
+  bool editing() const;
+  void deleteCurrent();  // removes the current entry; a neighbour in the view becomes current
+
+  // --- bookmarks and search -------------------------------------------------------------------
+  std::optional<Bookmark> bookmark() const;          // none when the view is empty or closed
+  void gotoBookmark(const std::optional<Bookmark>& b);  // (B) none: nothing at all
+  // (B) First entry of the current order whose ordering field equals key exactly; true and current,
+  // or false and nothing moves. No current order: "<table>: No index currently active".
+  bool findKey(std::string_view key);
+
+  // --- row access for the grid and the fast lookup --------------------------------------------
+  // Rows are the view's entries in view order, 0-based. None of these change anything or notify.
+  int64_t currentRow() const;  // -1 when the view is empty or the table closed
+  void moveToRow(int64_t row);  // (B) makes that row current (clamped into the view)
+  std::optional<std::string_view> valueAtRow(int64_t row, int field_index) const;
+  // With a current order: the rows in [from, to) whose ordering field begins with prefix
+  // (byte-exact), as [begin, end). Rows of a view are sorted by the ordering field, so this is a
+  // binary search. Null fields sort before every text.
+  std::pair<int64_t, int64_t> rowsWithPrefix(std::string_view prefix, int64_t from,
+                                             int64_t to) const;
+  // The field that orders the view, or -1 without a current order.
+  int orderFieldIndex() const;
+
+  // --- the grid link --------------------------------------------------------------------------
+  void setListener(TableListener* listener);  // nullptr: nobody is told anything
+  TableListener* listener() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zolvik
+
+#endif  // ZOLVIK_CORE_TABLE_H_

@@ -1,0 +1,4 @@
+#ifndef ZOLVIK_CORE_TABLE_FILE_H_
+#define ZOLVIK_CORE_TABLE_FILE_H_
+
+#endif

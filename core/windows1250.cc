@@ -1,0 +1,1 @@
+#include "core/windows1250.h"

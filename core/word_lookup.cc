@@ -1,0 +1,1 @@
+#include "core/word_lookup.h"

@@ -1,0 +1,90 @@
+#ifndef ZOLVIK_TESTS_UI_FAKE_PLATFORM_H_
+#define ZOLVIK_TESTS_UI_FAKE_PLATFORM_H_
+
+#include <functional>
+
+#include <QHash>
+#include <QRect>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include "ui/platform/platform.h"
+
+namespace zolvik::ui {
+
+// A platform for widget tests: a screen of a chosen size, a cursor the test moves, a clipboard the
+// test fills (and can make fail), and boxes that record what they would have shown.
+class FakePlatform : public Platform {
+  Q_OBJECT
+
+ public:
+  // --- what the test sets ---------------------------------------------------------------------
+  QRect work_area{0, 0, 1024, 738};
+  QSize virtual_screen{1024, 768};
+  QPoint cursor{0, 0};
+
+  bool clipboard_has_text = false;
+  bool clipboard_secret = false;
+  QString clipboard;
+  int fail_reads = 0;   // the next N reads throw "Cannot open clipboard"
+  int fail_writes = 0;  // the next N writes throw "Cannot open clipboard"
+  bool notifies = true;
+
+  bool confirm_answer = true;
+  QString file_to_open;  // empty: the file dialog is cancelled
+  bool font_ok = true;
+
+  // --- what the program did -------------------------------------------------------------------
+  QStringList warnings;
+  QStringList errors;
+  QStringList confirms;
+  QStringList opened_urls;
+  QStringList registered_fonts;
+  int clipboard_reads = 0;
+  int clipboard_writes = 0;
+  int minimized = 0;
+  int file_dialogs = 0;
+  // Called from inside showWarning/showError/confirm/chooseFileToOpen, while the "box" is open.
+  std::function<void()> while_box_open;
+
+  QRect workArea() const override { return work_area; }
+  QSize virtualScreenSize() const override { return virtual_screen; }
+  QPoint cursorPos() const override { return cursor; }
+
+  QRect outerBounds(const QWidget* window) const override;
+  void setOuterBounds(QWidget* window, const QRect& bounds) override;
+  void setBorderStyle(QWidget* window, BorderStyle style) override;
+  void setStayOnTop(QWidget* window, bool on) override;
+  bool isStayOnTop(const QWidget* window) const override;
+  void minimizeApplication() override { ++minimized; }
+  BorderStyle borderStyle(const QWidget* window) const;
+
+  bool clipboardHasText() override { return clipboard_has_text; }
+  bool clipboardTextIsSecret() override { return clipboard_secret; }
+  QString clipboardText() override;
+  void setClipboardText(const QString& text) override;
+  bool clipboardNotifies() const override { return notifies; }
+  // Another program puts a text on the clipboard (and the platform tells about it).
+  void copyFromOtherProgram(const QString& text, bool secret = false);
+
+  void showWarning(const QString& text) override;
+  void showError(const QString& text) override;
+  bool confirm(const QString& text, const QString& title) override;
+  QString chooseFileToOpen(QWidget* parent, const QString& filter,
+                           const QString& default_suffix) override;
+  void openUrl(const QString& url) override { opened_urls << url; }
+  bool registerFont(const QString& path) override {
+    registered_fonts << path;
+    return font_ok;
+  }
+
+ private:
+  void runWhileBoxOpen();
+  QSet<const QWidget*> on_top_;
+  QHash<const QWidget*, BorderStyle> styles_;
+};
+
+}  // namespace zolvik::ui
+
+#endif  // ZOLVIK_TESTS_UI_FAKE_PLATFORM_H_

@@ -1,0 +1,1 @@
+#include "tools/zolvik_dict/dict_tool.h"

@@ -1,0 +1,4 @@
+#ifndef ZOLVIK_TOOLS_DICT_TOOL_H_
+#define ZOLVIK_TOOLS_DICT_TOOL_H_
+
+#endif

@@ -1,0 +1,1 @@
+#include "tools/zolvik_dict/dictd_reader.h"

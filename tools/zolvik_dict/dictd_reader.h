@@ -1,0 +1,4 @@
+#ifndef ZOLVIK_TOOLS_DICTD_READER_H_
+#define ZOLVIK_TOOLS_DICTD_READER_H_
+
+#endif

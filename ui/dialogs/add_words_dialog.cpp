@@ -1,0 +1,1 @@
+#include "ui/dialogs/add_words_dialog.h"

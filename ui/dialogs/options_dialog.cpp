@@ -1,0 +1,1 @@
+#include "ui/dialogs/options_dialog.h"

@@ -1,0 +1,4 @@
+#ifndef ZOLVIK_UI_MAIN_GRID_MODEL_H_
+#define ZOLVIK_UI_MAIN_GRID_MODEL_H_
+
+#endif

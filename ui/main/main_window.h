@@ -1,0 +1,225 @@
+#ifndef ZOLVIK_UI_MAIN_MAIN_WINDOW_H_
+#define ZOLVIK_UI_MAIN_MAIN_WINDOW_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <QRect>
+#include <QWidget>
+
+#include "core/table.h"
+#include "core/word_lookup.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolButton;
+
+namespace zolvik::ui {
+
+class Platform;
+class WordEdit;
+class WordGrid;
+class GridModel;
+class TfOpcije;
+class TfAdd;
+class TfAbout;
+
+// The main window: the word edits, the result grid on the main table, the six speed buttons, the
+// banner and the popup menu; the four display modes; the typed lookup and the clipboard watcher.
+// It owns the two word tables and the main window state record.
+//
+// Its member functions are spread over files by concern, each a place a reader looks for it:
+//   main_window.cpp         controls, menu, FormShow, geometry, grid link
+//   display_modes.cpp       the four mode switches, stay-on-top, minimise, dragging, Ctrl+Delete
+//   interface_language.cpp  ApplyEnglishCaptions, ApplySerbianCaptions
+//   lookup_controls.cpp     key filter and Enter, grid double-click, Copy, direction
+//   clipboard_watcher.cpp   Timer1Timer and what triggers it
+//   app/main_window_lifecycle.cpp   FormCreate, FormClose, the end of the desktop session
+//   ui/dialogs/*.cpp        the commands that open the dialogs
+//
+// Handlers never look at a sender. Every handler reached from an event runs through RunGuarded.
+class TfMain : public QWidget, public LookupDisplay {
+  Q_OBJECT
+
+ public:
+  explicit TfMain(Platform& platform, QWidget* parent = nullptr);
+  ~TfMain() override;
+
+  Platform& platform() const { return platform_; }
+
+  // --- outer bounds (frame included), through the platform layer -----------------------------
+  int Left() const;
+  int Top() const;
+  int Width() const;
+  int Height() const;
+  void SetLeft(int left);
+  void SetTop(int top);
+  void SetWidth(int width);    // held inside the width limits
+  void SetHeight(int height);
+  void SetBounds(int left, int top, int width, int height);
+  // Width limits on the outer width (0: no limit). Setting one applies it at once.
+  int MaxWidth() const { return max_width_; }
+  int MinWidth() const { return min_width_; }
+  void SetMaxWidth(int w);
+  void SetMinWidth(int w);
+  bool StaysOnTop() const;     // the window's actual state
+  void SetStaysOnTop(bool on);
+
+  // --- main window state record ---------------------------------------------------------------
+  std::string DictMode;            // "mode2", "mode1", "lite", "line"
+  std::string Lenguage;            // "Serbian", "English"
+  std::string AlwaysOnTop;         // "Top", "Normal" ("fsNormal" read from old files)
+  std::string AutoTranslate;       // read and written back unchanged
+  std::string TranslateDirection;  // "E>S", "S>E"
+  int32_t SavedLeft = 0, SavedTop = 0, SavedWidth = 0, SavedHeight = 0;
+  bool SavedBoundsRead = false;    // the settings file gave place and size (first run: false)
+  bool SettingsFileRead = false;   // start-up reached and finished reading an existing file
+  bool SettingsFileExisted = false;  // "Zolvik.ini" existed at start-up
+  bool PlaceOnModeChange = false;
+  std::string LastClipboardText;
+  bool Dragging = false;
+  int32_t DragStartCursorX = 0, DragStartCursorY = 0, DragStartLeft = 0, DragStartTop = 0;
+  int32_t GridMouseX = 0;
+
+  // --- tables ---------------------------------------------------------------------------------
+  Table dsZolvik{"dsZolvik"};
+  Table dsUserDB{"dsUserDB"};
+
+  // --- the dialogs (set by the program block; null until they exist) -------------------------
+  TfOpcije* fOpcije = nullptr;
+  TfAdd* fAdd = nullptr;
+  TfAbout* fAbout = nullptr;
+
+  // --- controls (form names) ------------------------------------------------------------------
+  QLabel* Image1 = nullptr;  // icon, 38 x 37
+  QLabel* Image2 = nullptr;  // banner, 273 x 100
+  QLabel* Image3 = nullptr;  // small picture of "lite" and "line"
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QToolButton* sbAdd = nullptr;
+  QToolButton* sbEdit = nullptr;
+  QToolButton* sbTop = nullptr;
+  QToolButton* sbOpt = nullptr;
+  QToolButton* sbInfo = nullptr;
+  QToolButton* sbMin = nullptr;
+  WordEdit* Edit1 = nullptr;
+  WordEdit* Edit2 = nullptr;
+  WordEdit* Edit3 = nullptr;
+  WordEdit* Edit4 = nullptr;
+  WordGrid* DBGrid1 = nullptr;
+  GridModel* DataSource1 = nullptr;  // the grid's model; attached to dsZolvik or to nothing
+  QTimer* Timer1 = nullptr;          // clipboard watcher trigger (see clipboard_watcher.cpp)
+  QMenu* PopupMenu1 = nullptr;
+  QAction* Copy1 = nullptr;
+  QAction* AddWord1 = nullptr;
+  QAction* EditMenu = nullptr;
+  QMenu* translatedirection1 = nullptr;
+  QAction* EnglishtoSerbian1 = nullptr;
+  QAction* SerbianToEnglish1 = nullptr;
+  QMenu* Mode1 = nullptr;
+  QAction* Normalmode1 = nullptr;
+  QAction* Jednopolje1 = nullptr;
+  QAction* Litemode1 = nullptr;
+  QAction* Line1 = nullptr;
+  QAction* Alwayontop1 = nullptr;
+  QAction* Options1 = nullptr;
+  QAction* About1 = nullptr;
+  QAction* Exit1 = nullptr;
+
+  // --- lookup (core TranslateWord on dsZolvik with this window as its display) ---------------
+  void TranslateWord(std::string_view text, std::string_view direction);
+  void detachGrid() override;
+  void attachGrid() override;
+  void clearTranslations() override;
+  void appendTranslations(std::string_view text) override;
+  bool GridAttached() const;
+
+  // --- handlers: main_window.cpp / display_modes.cpp ------------------------------------------
+  void FormShow();
+  void Normalmode1Click();
+  void Jednopolje1Click();
+  void Litemode1Click();
+  void Line1Click();
+  void Alwayontop1Click();
+  void sbTopClick();
+  void sbMinClick();
+  void Image3Click();
+  void Label1MouseEnter();
+  void Label1MouseLeave();
+  void FormMouseDown();
+  void FormMouseMove();
+  void FormMouseUp();
+  void DBGrid1MouseDown();
+  void DBGrid1MouseMove(int x);
+  void DBGrid1MouseUp();
+  void DBGrid1DeleteRequested();  // Ctrl+Delete on the grid
+
+  // --- interface_language.cpp -----------------------------------------------------------------
+  void ApplyEnglishCaptions();
+  void ApplySerbianCaptions();
+
+  // --- lookup_controls.cpp --------------------------------------------------------------------
+  // Key filter: `key` is the typed 8-bit character, replaced in place before the edit takes it.
+  void Edit1KeyPress(char& key);
+  void Edit2KeyPress(char& key);
+  void Edit3KeyPress(char& key);
+  void DBGrid1DblClick();
+  void Copy1Click();
+  void EnglishtoSerbian1Click();
+  void SerbianToEnglish1Click();
+  void Label1Click();
+
+  // --- clipboard_watcher.cpp ------------------------------------------------------------------
+  void Timer1Timer();
+  void StartClipboardWatcher();  // hooks the change notification (or the fallback poll)
+
+  // --- dialog commands: ui/dialogs/*.cpp ------------------------------------------------------
+  void sbAddClick();
+  void AddWord1Click();
+  void sbEditClick();
+  void EditMenuClick();
+  void sbOptClick();
+  void Options1Click();
+  void sbInfoClick();
+  void About1Click();
+
+  // --- life cycle: app/main_window_lifecycle.cpp ----------------------------------------------
+  void FormCreate();
+  // Saves the tables and the settings file; throws on the first failure (the window stays).
+  void FormClose();
+  void Exit1Click();
+  // Save exactly as a close does, for the end of the desktop session; errors are swallowed
+  // because nobody is left to see them.
+  void SaveOnSessionEnd();
+
+ signals:
+  // FormClose finished: the program block ends the process with status 0.
+  void closedForGood();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildMenu();
+  // Common steps of the four mode switches.
+  void PlaceCentred(int height);
+
+  Platform& platform_;
+  int max_width_ = 282;
+  int min_width_ = 0;
+  bool clipboard_error_shown_ = false;  // one "Cannot open clipboard" box at a time
+};
+
+}  // namespace zolvik::ui
+
+#endif  // ZOLVIK_UI_MAIN_MAIN_WINDOW_H_

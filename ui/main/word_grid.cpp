@@ -1,0 +1,1 @@
+#include "ui/main/word_grid.h"

@@ -1,0 +1,4 @@
+#ifndef ZOLVIK_UI_MAIN_WORD_GRID_H_
+#define ZOLVIK_UI_MAIN_WORD_GRID_H_
+
+#endif

@@ -1,0 +1,34 @@
+#include "ui/platform/guard.h"
+
+#include <exception>
+
+#include <QString>
+
+#include "ui/platform/platform.h"
+
+namespace zolvik::ui {
+
+namespace {
+
+QString WithFullStop(QString text) {
+  if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
+  return text;
+}
+
+}  // namespace
+
+bool RunGuarded(Platform& platform, const std::function<void()>& handler) {
+  try {
+    handler();
+    return true;
+  } catch (const std::exception& e) {
+    // Texts of our own errors are Windows-1250 bytes like every other text of the program, but
+    // they are plain ASCII in practice; Latin-1 keeps any byte visible.
+    platform.showError(WithFullStop(QString::fromLatin1(e.what())));
+  } catch (...) {
+    platform.showError(WithFullStop(QStringLiteral("Unknown error")));
+  }
+  return false;
+}
+
+}  // namespace zolvik::ui
