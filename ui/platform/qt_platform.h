@@ -1,4 +1,58 @@
 #ifndef ZOLVIK_UI_PLATFORM_QT_PLATFORM_H_
 #define ZOLVIK_UI_PLATFORM_QT_PLATFORM_H_
 
-#endif
+#include <QHash>
+#include <QMargins>
+#include <QPointer>
+
+#include "ui/platform/platform.h"
+
+namespace zolvik::ui {
+
+// The real platform layer on Qt. Implemented in three files:
+//   qt_platform.cpp   screen, window bounds and styles, minimise, boxes, file dialog, shell, fonts
+//   qt_clipboard.cpp  the clipboard functions and the change notification
+//   qt_session.cpp    the end of the desktop session (session manager, SIGTERM, SIGHUP)
+class QtPlatform : public Platform {
+  Q_OBJECT
+
+ public:
+  QtPlatform();
+  ~QtPlatform() override;
+
+  QRect workArea() const override;
+  QSize virtualScreenSize() const override;
+  QPoint cursorPos() const override;
+
+  QRect outerBounds(const QWidget* window) const override;
+  void setOuterBounds(QWidget* window, const QRect& bounds) override;
+  void setBorderStyle(QWidget* window, BorderStyle style) override;
+  void setStayOnTop(QWidget* window, bool on) override;
+  bool isStayOnTop(const QWidget* window) const override;
+  void minimizeApplication() override;
+
+  bool clipboardHasText() override;
+  bool clipboardTextIsSecret() override;
+  QString clipboardText() override;
+  void setClipboardText(const QString& text) override;
+  bool clipboardNotifies() const override;
+
+  void showWarning(const QString& text) override;
+  void showError(const QString& text) override;
+  bool confirm(const QString& text, const QString& title) override;
+  QString chooseFileToOpen(QWidget* parent, const QString& filter,
+                           const QString& default_suffix) override;
+
+  void openUrl(const QString& url) override;
+  bool registerFont(const QString& path) override;
+
+  // Starts turning the end of the desktop session into sessionEnding() (qt_session.cpp).
+  void watchSessionEnd();
+
+ private:
+  void startClipboardNotifications();  // qt_clipboard.cpp, called by the constructor
+};
+
+}  // namespace zolvik::ui
+
+#endif  // ZOLVIK_UI_PLATFORM_QT_PLATFORM_H_
