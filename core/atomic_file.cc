@@ -44,6 +44,17 @@ std::string TemporaryNameBeside(const std::string& path) {
 }  // namespace
 
 void WriteFileAtomically(const std::string& path, std::string_view contents) {
+  // A rename would replace a file its owner marked read-only; honour the mark as a write would.
+  std::error_code status_error;
+  const auto status = std::filesystem::status(path, status_error);
+  if (!status_error && std::filesystem::exists(status)) {
+    using std::filesystem::perms;
+    if (std::filesystem::is_directory(status) ||
+        (status.permissions() & (perms::owner_write | perms::group_write | perms::others_write)) ==
+            perms::none) {
+      throw Error("Cannot create file " + path);
+    }
+  }
   const std::string temporary = TemporaryNameBeside(path);
   std::FILE* file = std::fopen(temporary.c_str(), "wb");
   if (file == nullptr) throw Error("Cannot create file " + path);
