@@ -218,6 +218,14 @@ class TfMain : public QWidget, public LookupDisplay {
   int max_width_ = 282;
   int min_width_ = 0;
   bool clipboard_error_shown_ = false;  // one "Cannot open clipboard" box at a time
+
+  // --- clipboard watcher internals (clipboard_watcher.cpp) ------------------------------------
+  void RequestClipboardTick();  // runs a tick from the event loop, soon
+  void RunClipboardTick();      // one tick with its error box and retry
+  bool clipboard_watcher_started_ = false;
+  bool clipboard_tick_running_ = false;
+  bool clipboard_tick_pending_ = false;  // a change arrived during a tick
+  bool clipboard_writing_ = false;       // the tick is putting its own text back
 };
 
 }  // namespace zolvik::ui
