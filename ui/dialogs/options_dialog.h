@@ -7,12 +7,24 @@
 
 #include "core/table.h"
 
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QShowEvent;
+
 namespace zolvik::ui {
 
 class TfMain;
 
 // The options dialog: display mode, direction, interface language, always-on-top, and the import
 // of another dictionary file. Reads the main window's state when shown; writes it back on OK.
+// Cancel (or the caption bar's close button) applies nothing; an import is done at once and stays
+// done whatever button closes the dialog. Neither Enter nor Escape does anything by itself.
 class TfOpcije : public QDialog {
   Q_OBJECT
 
@@ -23,9 +35,48 @@ class TfOpcije : public QDialog {
   std::string ChosenMode;
   Table cdsImport{"cdsImport"};
 
-  // (The owner of options_dialog.cpp adds controls and handlers here.)
+  // --- controls (form names) ------------------------------------------------------------------
+  QGroupBox* GroupBox1 = nullptr;
+  QRadioButton* rbDva = nullptr;
+  QRadioButton* rbJedno = nullptr;
+  QRadioButton* rbClipboard = nullptr;
+  QRadioButton* rbLine = nullptr;
+  QGroupBox* GroupBox3 = nullptr;
+  QRadioButton* RadioButton1 = nullptr;  // English to Serbian
+  QRadioButton* RadioButton2 = nullptr;  // Serbian to English
+  QLabel* Label1 = nullptr;
+  QComboBox* cbLeng = nullptr;
+  QCheckBox* cbClipboard = nullptr;  // has no effect; nothing reads it
+  QCheckBox* cbOnTop = nullptr;
+  QProgressBar* Gauge1 = nullptr;
+  QPushButton* Button3 = nullptr;  // Import
+  QPushButton* Button1 = nullptr;  // OK
+  QPushButton* Button2 = nullptr;  // Cancel
+
+  // --- handlers -------------------------------------------------------------------------------
+  // Prepares the controls from the main window's state; runs at every showing.
+  void FormShow();
+  void Button1Click();  // OK: direction, mode, always-on-top, language, close
+  void Button2Click();  // Cancel
+  // Import: merges a chosen dictionary file into the main table. The dialog and the main grid are
+  // restored however it ends; an error is passed on after that.
+  void Button3Click();
+  // A mode radio became selected (by the user or from code).
+  void rbJednoClick();
+  void rbDvaClick();
+  void rbClipboardClick();
+  void rbLineClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void BuildControls();
+  void SetTabOrder();
+  // The gauge takes the place of the language and check-box controls while an import runs.
+  void ShowGauge(bool importing);
+
   TfMain& main_;
 };
 
