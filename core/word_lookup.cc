@@ -1,1 +1,155 @@
 #include "core/word_lookup.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/letter_folding.h"
+#include "core/table.h"
+#include "core/view_filter.h"
+
+namespace zolvik {
+namespace {
+
+// A score counts at most this many leading characters; an exact match scores above any of them.
+constexpr size_t kMaxCountedChars = 10;
+
+struct Fields {
+  const char* order;
+  const char* searched;
+  const char* translation;
+};
+
+std::optional<Fields> FieldsOfDirection(std::string_view direction) {
+  if (direction == "E>S") return Fields{"Engleski", "Engleski", "Srpski"};
+  if (direction == "S>E") return Fields{"Srpski", "Srpski", "Engleski"};
+  return std::nullopt;
+}
+
+// Finds, in a view sorted by the searched field whose entries all begin with the first two
+// characters of `search`, what a scan comparing each upper-cased word with `search` would find.
+//
+// An upper-cased stored word agrees with `search` at a position when the stored byte equals the
+// search byte or, for a capital A-Z, its small letter. So the entries agreeing in the first d
+// characters are the union of the row ranges of the case variants of search[0, d), each range
+// contiguous in the sorted view. The descent visits only non-empty ranges.
+class BestEntrySearch {
+ public:
+  BestEntrySearch(const Table& table, std::string_view search) : table_(table), search_(search) {}
+
+  void Run(int64_t view_rows) {
+    variant_.assign(search_.substr(0, 2));
+    Descend(0, view_rows);
+    std::sort(exact_rows_.begin(), exact_rows_.end());
+  }
+
+  // The row a scan would make current: the first exact match, else the first entry of the deepest
+  // agreement (counted up to kMaxCountedChars). -1 for an empty view.
+  int64_t BestRow() const {
+    if (!exact_rows_.empty()) return exact_rows_.front();
+    for (size_t d = kMaxCountedChars + 1; d-- > 0;) {
+      if (first_row_at_depth_[d] >= 0) return first_row_at_depth_[d];
+    }
+    return -1;
+  }
+
+  // The rows whose word, upper-cased, equals the search text, in view order.
+  const std::vector<int64_t>& ExactRows() const { return exact_rows_; }
+
+ private:
+  void Descend(int64_t begin, int64_t end) {
+    if (begin >= end) return;
+    const size_t depth = variant_.size();
+    const size_t counted = std::min(depth, kMaxCountedChars);
+    int64_t& first = first_row_at_depth_[counted];
+    if (first < 0 || begin < first) first = begin;
+
+    if (depth == search_.size()) {
+      // Entries equal to the variant sort first in its range: the variant is a prefix of the rest.
+      const int field = table_.orderFieldIndex();
+      for (int64_t row = begin; row < end; ++row) {
+        const std::optional<std::string_view> word = table_.valueAtRow(row, field);
+        if (!word || word->size() != depth) break;
+        exact_rows_.push_back(row);
+      }
+      return;
+    }
+    const char c = search_[depth];
+    // The capital branch first; the small letter sorts after it.
+    Extend(c, begin, end);
+    if (c >= 'A' && c <= 'Z') Extend(static_cast<char>(c + ('a' - 'A')), begin, end);
+  }
+
+  void Extend(char c, int64_t begin, int64_t end) {
+    variant_.push_back(c);
+    const auto [sub_begin, sub_end] = table_.rowsWithPrefix(variant_, begin, end);
+    Descend(sub_begin, sub_end);
+    variant_.pop_back();
+  }
+
+  const Table& table_;
+  std::string_view search_;
+  std::string variant_;
+  int64_t first_row_at_depth_[kMaxCountedChars + 1] = {-1, -1, -1, -1, -1, -1,
+                                                       -1, -1, -1, -1, -1};
+  std::vector<int64_t> exact_rows_;
+};
+
+}  // namespace
+
+void TranslateWord(Table& table, LookupDisplay& display, std::string_view text,
+                   std::string_view direction) {
+  const std::optional<Fields> fields = FieldsOfDirection(direction);
+  if (fields) table.selectOrder(fields->order);
+  display.clearTranslations();
+  const std::string search = FoldLookupText(text);
+
+  if (search.size() == 1) {
+    if (fields) table.setFilterText(PrefixFilterText(fields->searched, search));
+    table.setFiltered(true);
+    table.first();
+    table.gotoBookmark(table.bookmark());
+  } else if (search.size() >= 2) {
+    if (fields) table.setFilterText(PrefixFilterText(fields->searched, search.substr(0, 2)));
+    table.setFiltered(true);
+    table.first();
+    display.detachGrid();
+    if (!fields) {
+      // Without a direction no word is read, so no entry scores: a scan would end on the last
+      // entry of the view, past its end.
+      table.last();
+      table.next();
+    } else {
+      BestEntrySearch best(table, search);
+      best.Run(table.recordCount());
+      const std::vector<int64_t>& exact = best.ExactRows();
+      if (!exact.empty()) {
+        int translation_field;
+        try {
+          translation_field = table.fieldIndex(fields->translation);
+        } catch (...) {
+          // A scan fails at the first exact match, which stays current.
+          table.moveToRow(exact.front());
+          throw;
+        }
+        std::string line;
+        for (int64_t row : exact) {
+          // A translation without a value reads as the empty text.
+          const std::optional<std::string_view> translation =
+              table.valueAtRow(row, translation_field);
+          if (translation) line += UpperAscii(*translation);
+          line += "; ";
+        }
+        display.appendTranslations(line);
+      }
+      const int64_t best_row = best.BestRow();
+      if (best_row >= 0) table.moveToRow(best_row);
+    }
+  }
+  display.attachGrid();
+}
+
+}  // namespace zolvik
