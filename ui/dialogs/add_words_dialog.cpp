@@ -203,7 +203,8 @@ void TfAdd::ShowForEditOrWarn() {
   }
   Platform& platform = main_.platform();
   if (main_.Lenguage == "Serbian") platform.showWarning(QStringLiteral("Odaberite reci u tabeli!"));
-  if (main_.Lenguage == "English") platform.showWarning(QStringLiteral("Select words in the grid!"));
+  if (main_.Lenguage == "English")
+    platform.showWarning(QStringLiteral("Select words in the grid!"));
 }
 
 void TfAdd::FormShow() {

@@ -34,7 +34,7 @@ class TfAdd : public QDialog {
   QLabel* Label1 = nullptr;
   WordEdit* Edit1 = nullptr;  // English
   QLabel* Label2 = nullptr;
-  WordEdit* Edit2 = nullptr;  // Serbian
+  WordEdit* Edit2 = nullptr;       // Serbian
   QPushButton* Button1 = nullptr;  // confirm
   QPushButton* Button2 = nullptr;  // close
 

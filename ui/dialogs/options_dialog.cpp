@@ -49,16 +49,38 @@ struct OptionTexts {
 };
 
 constexpr OptionTexts kSerbianTexts{
-    "Always on top",      "Prevedi Clipboard",  "Dva polja",          "Jedno polje",
-    "Clipboad",           "Line",               "Odaberi jezik",      "Srpski",
-    "Engleski",           "Smer prevodjenja",   "Engleski -> Srpski", "Srpski -> Engleski",
-    "Zolvik V2.0 - Opcije", 0};
+    .cbOnTop = "Always on top",
+    .cbClipboard = "Prevedi Clipboard",
+    .rbDva = "Dva polja",
+    .rbJedno = "Jedno polje",
+    .rbClipboard = "Clipboad",
+    .rbLine = "Line",
+    .Label1 = "Odaberi jezik",
+    .cbLengFirst = "Srpski",
+    .cbLengSecond = "Engleski",
+    .GroupBox3 = "Smer prevodjenja",
+    .RadioButton1 = "Engleski -> Srpski",
+    .RadioButton2 = "Srpski -> Engleski",
+    .caption = "Zolvik V2.0 - Opcije",
+    .language_index = 0,
+};
 
 constexpr OptionTexts kEnglishTexts{
-    "Always on top",         "Translate Clipboard",   "Two fields",         "One field",
-    "Clipboad",              "Line",                  "Select lenguage",    "Serbian",
-    "English",               "Translation direction", "English -> Serbian", "Serbian -> English",
-    "Zolvik V2.0 - Options", 1};
+    .cbOnTop = "Always on top",
+    .cbClipboard = "Translate Clipboard",
+    .rbDva = "Two fields",
+    .rbJedno = "One field",
+    .rbClipboard = "Clipboad",
+    .rbLine = "Line",
+    .Label1 = "Select lenguage",
+    .cbLengFirst = "Serbian",
+    .cbLengSecond = "English",
+    .GroupBox3 = "Translation direction",
+    .RadioButton1 = "English -> Serbian",
+    .RadioButton2 = "Serbian -> English",
+    .caption = "Zolvik V2.0 - Options",
+    .language_index = 1,
+};
 
 // (available - extent) / 2, a half going to the even neighbour (the default rounding mode).
 int Centred(int available, int extent) {
@@ -173,9 +195,8 @@ void TfOpcije::BuildControls() {
 void TfOpcije::SetTabOrder() {
   // Top level: cbOnTop, cbClipboard, OK, Cancel, the mode group, cbLeng, the direction group,
   // Import; each group's radios in their own order.
-  QWidget* const order[] = {cbOnTop, cbClipboard, Button1,      Button2,      rbDva,
-                            rbJedno, rbClipboard, rbLine,       cbLeng,       RadioButton1,
-                            RadioButton2, Button3};
+  QWidget* const order[] = {cbOnTop,     cbClipboard, Button1, Button2,      rbDva,        rbJedno,
+                            rbClipboard, rbLine,      cbLeng,  RadioButton1, RadioButton2, Button3};
   for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
@@ -224,8 +245,8 @@ void TfOpcije::FormShow() {
     rbLine->setText(QString::fromLatin1(texts->rbLine));
     Label1->setText(QString::fromLatin1(texts->Label1));
     cbLeng->clear();
-    cbLeng->addItems({QString::fromLatin1(texts->cbLengFirst),
-                      QString::fromLatin1(texts->cbLengSecond)});
+    cbLeng->addItems(
+        {QString::fromLatin1(texts->cbLengFirst), QString::fromLatin1(texts->cbLengSecond)});
     GroupBox3->setTitle(QString::fromLatin1(texts->GroupBox3));
     RadioButton1->setText(QString::fromLatin1(texts->RadioButton1));
     RadioButton2->setText(QString::fromLatin1(texts->RadioButton2));
@@ -337,8 +358,8 @@ void TfOpcije::Button3Click() {
     ShowGauge(false);
   };
   try {
-    const QString path = platform.chooseFileToOpen(this, QStringLiteral("Dictionary database|*.dat"),
-                                                   QStringLiteral("dat"));
+    const QString path = platform.chooseFileToOpen(
+        this, QStringLiteral("Dictionary database|*.dat"), QStringLiteral("dat"));
     if (!path.isEmpty()) {
       GaugeProgress progress(*Gauge1);
       const ImportOutcome outcome = ImportDictionaryFile(QFile::encodeName(path).toStdString(),
