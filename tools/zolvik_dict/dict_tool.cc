@@ -1,1 +1,729 @@
 #include "tools/zolvik_dict/dict_tool.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <new>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "core/dictionary_import.h"
+#include "core/errors.h"
+#include "core/letter_folding.h"
+#include "core/table.h"
+#include "core/windows1250.h"
+#include "tools/zolvik_dict/dictd_reader.h"
+#include "tools/zolvik_dict/utf8.h"
+#include "tools/zolvik_dict/whole_file.h"
+
+namespace zolvik {
+namespace {
+
+constexpr char kEnglishField[] = "Engleski";
+constexpr char kSerbianField[] = "Srpski";
+// The default width leaves room for the words a user adds later in the program, which are cut to
+// the width of the file's fields.
+constexpr uint32_t kSmallestDefaultWidth = 64;
+constexpr uint32_t kLargestWidth = 65535;
+constexpr char kDefaultEngSrp[] = "/usr/share/dictd/freedict-eng-srp";
+constexpr char kDefaultSrpEng[] = "/usr/share/dictd/freedict-srp-eng";
+// How many skipped pairs the report of from-dictd lists one by one.
+constexpr std::size_t kListedSkips = 20;
+
+// A command line the tool does not understand (exit status 2).
+struct UsageError {
+  std::string text;
+  std::string command;  // "" for the tool as a whole
+};
+
+// --- help texts -------------------------------------------------------------------------------
+
+constexpr char kUsage[] =
+    "Usage:\n"
+    "  zolvik-dict from-tsv IN.tsv OUT.dat [--width N] [--encoding utf-8|windows-1250] [--force]\n"
+    "  zolvik-dict from-dictd OUT.dat [--eng-srp BASE] [--srp-eng BASE] [--width N] [--force]\n"
+    "  zolvik-dict empty LIKE.dat OUT.dat [--force]\n"
+    "  zolvik-dict dump IN.dat [--raw]\n"
+    "  zolvik-dict info IN.dat\n"
+    "  zolvik-dict merge SOURCE.dat INTO.dat\n";
+
+constexpr char kGeneralHelp[] =
+    "zolvik-dict: makes, shows and merges the dictionary files of the Zolvik dictionary\n"
+    "(\"Zolvik.dat\", \"UserDB.dat\"): tables with the text fields Engleski and Srpski.\n"
+    "\n"
+    "%USAGE%"
+    "\n"
+    "Texts are stored as the program stores the words it is given: in Windows-1250, in capitals,\n"
+    "with the Serbian letters as capital YUSCII codes.\n"
+    "An output file is written only when the whole command succeeded, in one atomic step; an\n"
+    "existing output file is replaced only with --force.\n"
+    "Exit status: 0 done, 1 failed (bad input, a file that cannot be read or written),\n"
+    "2 the command line is wrong.\n"
+    "\n"
+    "'zolvik-dict COMMAND --help' explains one command.\n";
+
+const std::map<std::string, std::string, std::less<>>& CommandHelp() {
+  static const std::map<std::string, std::string, std::less<>> help = {
+      {"from-tsv",
+       "zolvik-dict from-tsv IN.tsv OUT.dat [--width N] [--encoding utf-8|windows-1250] [--force]\n"
+       "\n"
+       "Makes a dictionary file from tab-separated text: one entry per line, the English text, a\n"
+       "tab and the Serbian text. Blanks around each text are dropped, empty lines skipped, a\n"
+       "carriage return at a line's end and a UTF-8 byte order mark at the start ignored.\n"
+       "A line without a tab, with more than one tab, with an empty text or with a character that\n"
+       "Windows-1250 cannot hold is an error naming the line; nothing is written then.\n"
+       "\n"
+       "  --width N        the width of both fields in characters (1 to 65535); longer texts are\n"
+       "                   cut to it. Default: the longest text, and at least 64.\n"
+       "  --encoding E     utf-8 (the default) or windows-1250\n"
+       "  --force          replace OUT.dat if it exists\n"},
+      {"from-dictd",
+       "zolvik-dict from-dictd OUT.dat [--eng-srp BASE] [--srp-eng BASE] [--width N] [--force]\n"
+       "\n"
+       "Makes a dictionary file from dictd dictionaries (BASE.index with BASE.dict or\n"
+       "BASE.dict.dz): an English-Serbian one, a Serbian-English one, or both. Without either\n"
+       "option both are read from\n"
+       "  /usr/share/dictd/freedict-eng-srp and /usr/share/dictd/freedict-srp-eng\n"
+       "(Debian packages dict-freedict-eng-srp and dict-freedict-srp-eng).\n"
+       "Each translation becomes one entry (lists and numbered senses are split), the English\n"
+       "text in Engleski and the Serbian text in Srpski; pronunciations and notes are left out\n"
+       "and Serbian Cyrillic is written in the Latin alphabet. A pair that occurs more than once\n"
+       "is written once. Pairs with characters that Windows-1250 cannot hold are skipped and\n"
+       "counted.\n"
+       "\n"
+       "  --eng-srp BASE   the English-Serbian dictionary (path without .index/.dict)\n"
+       "  --srp-eng BASE   the Serbian-English dictionary\n"
+       "  --width N        the width of both fields (1 to 65535); longer texts are cut to it.\n"
+       "                   Default: the longest text, and at least 64.\n"
+       "  --force          replace OUT.dat if it exists\n"},
+      {"empty",
+       "zolvik-dict empty LIKE.dat OUT.dat [--force]\n"
+       "\n"
+       "Makes a dictionary file with the fields (names and widths) of LIKE.dat and no entries,\n"
+       "for example the table of the user's own words, \"UserDB.dat\".\n"
+       "\n"
+       "  --force          replace OUT.dat if it exists\n"},
+      {"dump",
+       "zolvik-dict dump IN.dat [--raw]\n"
+       "\n"
+       "Writes the entries of IN.dat in the file's own order, one line each: the English text, a\n"
+       "tab and the Serbian text, in UTF-8, the YUSCII codes shown as the Serbian letters again.\n"
+       "Tabs, line breaks and other control characters inside a text are written as \\t, \\n, \\r\n"
+       "and \\xHH; an empty field and a field without a value both show as nothing.\n"
+       "\n"
+       "  --raw            the exact stored bytes instead: \\\\ for a backslash, \\t \\n \\r, \\xHH\n"
+       "                   for control characters and every byte from 0x80 up, and \\N for a\n"
+       "                   field without a value\n"},
+      {"info",
+       "zolvik-dict info IN.dat\n"
+       "\n"
+       "Shows the fields with their widths, the number of entries and whether the file is whole\n"
+       "(its checksum holds). A damaged file, or one without the fields Engleski and Srpski, is\n"
+       "reported and gives exit status 1.\n"},
+      {"merge",
+       "zolvik-dict merge SOURCE.dat INTO.dat\n"
+       "\n"
+       "Adds to INTO.dat every pair of SOURCE.dat that INTO.dat does not hold yet (same English and\n"
+       "same Serbian text, byte for byte), exactly as the program's import does, reports how many\n"
+       "were added and saves INTO.dat in one atomic step. Like the program, it refuses a SOURCE\n"
+       "whose path contains \"zolvik.dat\" (letter case counts).\n"},
+  };
+  return help;
+}
+
+std::string GeneralHelp() {
+  std::string text = kGeneralHelp;
+  text.replace(text.find("%USAGE%"), 7, kUsage);
+  return text;
+}
+
+// --- the command line -------------------------------------------------------------------------
+
+struct CommandSpec {
+  std::size_t positional;
+  std::set<std::string, std::less<>> value_options;  // take a value: --name V or --name=V
+  std::set<std::string, std::less<>> flags;
+};
+
+const std::map<std::string, CommandSpec, std::less<>>& CommandSpecs() {
+  static const std::map<std::string, CommandSpec, std::less<>> specs = {
+      {"from-tsv", {2, {"width", "encoding"}, {"force"}}},
+      {"from-dictd", {1, {"eng-srp", "srp-eng", "width"}, {"force"}}},
+      {"empty", {2, {}, {"force"}}},
+      {"dump", {1, {}, {"raw"}}},
+      {"info", {1, {}, {}}},
+      {"merge", {2, {}, {}}},
+  };
+  return specs;
+}
+
+struct CommandLine {
+  std::string command;
+  std::vector<std::string> positional;
+  std::map<std::string, std::string, std::less<>> values;
+  std::set<std::string, std::less<>> flags;
+  bool help = false;
+
+  std::optional<std::string> value(std::string_view name) const {
+    const auto it = values.find(name);
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+  }
+  bool flag(std::string_view name) const { return flags.count(name) > 0; }
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine line;
+  line.command = args.at(0);
+  const CommandSpec& spec = CommandSpecs().at(line.command);
+  bool options_ended = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_ended || arg.size() < 2 || arg[0] != '-') {
+      line.positional.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (arg == "-h" || arg == "--help") {
+      line.help = true;
+      continue;
+    }
+    if (!arg.starts_with("--")) throw UsageError{"unknown option '" + arg + "'", line.command};
+    std::string name = arg.substr(2);
+    std::optional<std::string> value;
+    if (const std::size_t equals = name.find('='); equals != std::string::npos) {
+      value = name.substr(equals + 1);
+      name.resize(equals);
+    }
+    if (spec.flags.count(name) > 0) {
+      if (value) throw UsageError{"option '--" + name + "' takes no value", line.command};
+      line.flags.insert(name);
+    } else if (spec.value_options.count(name) > 0) {
+      if (!value) {
+        if (i + 1 >= args.size()) {
+          throw UsageError{"option '--" + name + "' needs a value", line.command};
+        }
+        value = args[++i];
+      }
+      if (line.values.count(name) > 0) {
+        throw UsageError{"option '--" + name + "' is given twice", line.command};
+      }
+      line.values[name] = *value;
+    } else {
+      throw UsageError{"unknown option '--" + name + "'", line.command};
+    }
+  }
+  if (!line.help && line.positional.size() != spec.positional) {
+    throw UsageError{line.positional.size() < spec.positional ? "too few arguments"
+                                                              : "too many arguments",
+                     line.command};
+  }
+  return line;
+}
+
+uint32_t ParseWidth(const std::string& text, const std::string& command) {
+  uint32_t width = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), width);
+  if (ec != std::errc() || end != text.data() + text.size() || width < 1 || width > kLargestWidth) {
+    throw UsageError{"--width needs a whole number from 1 to " + std::to_string(kLargestWidth) +
+                         ", not '" + text + "'",
+                     command};
+  }
+  return width;
+}
+
+// --- shared steps -----------------------------------------------------------------------------
+
+bool PathExists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found &&
+         !ec;
+}
+
+// Refuses to go on when OUT exists and --force was not given, before any work is done.
+void CheckOutput(const std::string& path, bool force) {
+  if (!force && PathExists(path)) {
+    throw Error(path + " already exists; add --force to replace it");
+  }
+}
+
+// The name of a code point for error texts: the character itself and its number.
+std::string DescribeCodePoint(char32_t code_point) {
+  char number[16];
+  std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(code_point));
+  std::string text;
+  if (code_point >= 0x20 && code_point != 0x7F) {
+    text = "'";
+    AppendUtf8(text, code_point);
+    text += "' ";
+  }
+  return text + "(" + number + ")";
+}
+
+// Why a UTF-8 text has no Windows-1250 form: its first character that the code page lacks.
+std::string WhyNotWindows1250(std::string_view utf8) {
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    const std::size_t start = pos;
+    char32_t code_point = 0;
+    if (!NextCodePoint(utf8, pos, code_point)) {
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "0x%02X",
+                    static_cast<unsigned>(static_cast<unsigned char>(utf8[start])));
+      return std::string("the byte ") + byte + " is not valid UTF-8";
+    }
+    if (!UnicodeToWindows1250(code_point)) {
+      return "the character " + DescribeCodePoint(code_point) + " cannot be written in Windows-1250";
+    }
+  }
+  return "the text cannot be written in Windows-1250";
+}
+
+struct Pair {
+  std::string english;
+  std::string serbian;
+};
+
+// Makes an open table with the two fields and the pairs, counting the texts cut to the width.
+struct BuiltTable {
+  uint32_t width = 0;
+  int64_t cut_texts = 0;
+};
+
+BuiltTable FillTable(Table& table, const std::vector<Pair>& pairs, std::optional<uint32_t> width) {
+  BuiltTable built;
+  std::size_t longest = 0;
+  for (const Pair& pair : pairs) longest = std::max({longest, pair.english.size(), pair.serbian.size()});
+  built.width = width ? *width
+                      : static_cast<uint32_t>(std::max<std::size_t>(longest, kSmallestDefaultWidth));
+  table.create({{kEnglishField, built.width}, {kSerbianField, built.width}});
+  for (const Pair& pair : pairs) {
+    built.cut_texts += (pair.english.size() > built.width) + (pair.serbian.size() > built.width);
+    table.append();
+    table.setFieldText(kEnglishField, pair.english);
+    table.setFieldText(kSerbianField, pair.serbian);
+    table.post();
+  }
+  return built;
+}
+
+void ReportWritten(std::ostream& out, const std::string& path, std::size_t entries,
+                   const BuiltTable& built, bool width_given) {
+  out << "Wrote " << entries << (entries == 1 ? " entry" : " entries") << " to " << path
+      << " (field width " << built.width << (width_given ? "" : ", the default") << ").\n";
+  if (built.cut_texts > 0) {
+    out << built.cut_texts << (built.cut_texts == 1 ? " text was" : " texts were")
+        << " longer than " << built.width << " characters and cut to that width.\n";
+  }
+}
+
+void RequireDictionaryFields(const Table& table, const std::string& path) {
+  for (const char* field : {kEnglishField, kSerbianField}) {
+    const auto& fields = table.fields();
+    const bool found = std::any_of(fields.begin(), fields.end(), [&](const Table::FieldDef& f) {
+      return UpperAscii(f.name) == UpperAscii(field);
+    });
+    if (!found) throw Error(path + " has no field " + field + "; it is not a dictionary file");
+  }
+}
+
+// --- from-tsv ---------------------------------------------------------------------------------
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// One side of a line in the stored form, or an Error naming the line.
+std::string StoredText(std::string_view text, bool utf8, const std::string& where,
+                       const char* side) {
+  if (text.empty()) throw Error(where + ": the " + side + " text is empty");
+  std::string bytes;
+  if (utf8) {
+    std::optional<std::string> converted = Utf8ToWindows1250(text);
+    if (!converted) throw Error(where + ": " + WhyNotWindows1250(text));
+    bytes = std::move(*converted);
+  } else {
+    for (char c : text) {
+      if (Windows1250ToUnicode(static_cast<unsigned char>(c)) == 0xFFFD) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X",
+                      static_cast<unsigned>(static_cast<unsigned char>(c)));
+        throw Error(where + ": the byte " + byte + " is not a Windows-1250 character");
+      }
+    }
+    bytes = std::string(text);
+  }
+  return FoldEntryText(bytes);
+}
+
+int FromTsv(const CommandLine& line, std::ostream& out) {
+  const std::string& in_path = line.positional[0];
+  const std::string& out_path = line.positional[1];
+  std::optional<uint32_t> width;
+  if (auto text = line.value("width")) width = ParseWidth(*text, line.command);
+  bool utf8 = true;
+  if (auto encoding = line.value("encoding")) {
+    std::string name = UpperAscii(*encoding);
+    if (name == "UTF-8" || name == "UTF8") {
+      utf8 = true;
+    } else if (name == "WINDOWS-1250" || name == "CP1250") {
+      utf8 = false;
+    } else {
+      throw UsageError{"--encoding is utf-8 or windows-1250, not '" + *encoding + "'",
+                       line.command};
+    }
+  }
+  CheckOutput(out_path, line.flag("force"));
+
+  std::string text = ReadWholeFile(in_path);
+  std::string_view rest = text;
+  if (utf8 && rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
+  std::vector<Pair> pairs;
+  int number = 0;
+  while (!rest.empty()) {
+    ++number;
+    std::size_t end = rest.find('\n');
+    std::string_view row = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
+    if (TrimBlanks(row).empty()) continue;
+    const std::string where = in_path + ", line " + std::to_string(number);
+    const std::size_t tab = row.find('\t');
+    if (tab == std::string_view::npos) {
+      throw Error(where + ": no tab between the English and the Serbian text");
+    }
+    if (row.find('\t', tab + 1) != std::string_view::npos) {
+      throw Error(where + ": more than one tab (expected English, a tab, Serbian)");
+    }
+    Pair pair;
+    pair.english = StoredText(TrimBlanks(row.substr(0, tab)), utf8, where, "English");
+    pair.serbian = StoredText(TrimBlanks(row.substr(tab + 1)), utf8, where, "Serbian");
+    pairs.push_back(std::move(pair));
+  }
+
+  Table table(out_path);
+  const BuiltTable built = FillTable(table, pairs, width);
+  table.saveToFile(out_path);
+  ReportWritten(out, out_path, pairs.size(), built, width.has_value());
+  return kDictToolOk;
+}
+
+// --- from-dictd -------------------------------------------------------------------------------
+
+// The stored form of a text read from a dictd dictionary, or the reason it has none.
+std::optional<std::string> StoredDictdText(const std::string& utf8, std::string& why) {
+  const std::string latin = dictd::TransliterateCyrillic(utf8);
+  std::optional<std::string> bytes = Utf8ToWindows1250(latin);
+  if (!bytes) {
+    why = WhyNotWindows1250(latin);
+    return std::nullopt;
+  }
+  // These ASCII characters are the YUSCII codes of the stored form: kept, they would read as
+  // Serbian letters.
+  const std::size_t yuscii = bytes->find_first_of("@[\\]^`{|}~");
+  if (yuscii != std::string::npos) {
+    why = std::string("the character '") + (*bytes)[yuscii] +
+          "' would read as a Serbian letter in the stored form";
+    return std::nullopt;
+  }
+  return FoldEntryText(*bytes);
+}
+
+int FromDictd(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  const std::string& out_path = line.positional[0];
+  std::optional<uint32_t> width;
+  if (auto text = line.value("width")) width = ParseWidth(*text, line.command);
+  std::optional<std::string> eng_srp = line.value("eng-srp");
+  std::optional<std::string> srp_eng = line.value("srp-eng");
+  if (!eng_srp && !srp_eng) {
+    eng_srp = kDefaultEngSrp;
+    srp_eng = kDefaultSrpEng;
+  }
+  CheckOutput(out_path, line.flag("force"));
+
+  struct Source {
+    std::optional<std::string> base;
+    bool english_headwords;
+  };
+  std::set<std::pair<std::string, std::string>> unique;
+  std::vector<std::string> skipped;
+  std::size_t skipped_count = 0;
+  std::size_t pair_count = 0;
+  for (const Source& source : {Source{eng_srp, true}, Source{srp_eng, false}}) {
+    if (!source.base) continue;
+    const std::vector<dictd::Article> articles = dictd::ReadDictionary(*source.base);
+    std::size_t pairs_here = 0;
+    for (const dictd::Article& article : articles) {
+      for (const std::string& translation : article.translations) {
+        const std::string& english = source.english_headwords ? article.headword : translation;
+        const std::string& serbian = source.english_headwords ? translation : article.headword;
+        ++pairs_here;
+        std::string why;
+        std::optional<std::string> stored_english = StoredDictdText(english, why);
+        std::optional<std::string> stored_serbian =
+            stored_english ? StoredDictdText(serbian, why) : std::nullopt;
+        if (!stored_serbian) {
+          ++skipped_count;
+          if (skipped.size() < kListedSkips) {
+            skipped.push_back(english + " / " + serbian + ": " + why);
+          }
+          continue;
+        }
+        unique.emplace(std::move(*stored_english), std::move(*stored_serbian));
+      }
+    }
+    pair_count += pairs_here;
+    out << *source.base << ": " << articles.size() << " articles, " << pairs_here
+        << " translation pairs.\n";
+  }
+
+  if (skipped_count > 0) {
+    err << "Skipped " << skipped_count << " pair" << (skipped_count == 1 ? "" : "s")
+        << " that the dictionary file cannot hold:\n";
+    for (const std::string& s : skipped) err << "  " << s << "\n";
+    if (skipped_count > skipped.size()) {
+      err << "  and " << (skipped_count - skipped.size()) << " more\n";
+    }
+  }
+  std::vector<Pair> pairs;
+  pairs.reserve(unique.size());
+  for (const auto& [english, serbian] : unique) pairs.push_back({english, serbian});
+  Table table(out_path);
+  const BuiltTable built = FillTable(table, pairs, width);
+  table.saveToFile(out_path);
+  out << (pair_count - skipped_count - pairs.size()) << " repeated pairs left out, "
+      << skipped_count << " skipped.\n";
+  ReportWritten(out, out_path, pairs.size(), built, width.has_value());
+  return kDictToolOk;
+}
+
+// --- empty, dump, info ------------------------------------------------------------------------
+
+int Empty(const CommandLine& line, std::ostream& out) {
+  const std::string& like_path = line.positional[0];
+  const std::string& out_path = line.positional[1];
+  CheckOutput(out_path, line.flag("force"));
+  Table like(like_path);
+  like.loadFromFile(like_path);
+  Table table(out_path);
+  table.create(like.fields());
+  table.saveToFile(out_path);
+  out << "Wrote " << out_path << " with no entries and the fields of " << like_path << ".\n";
+  return kDictToolOk;
+}
+
+void AppendHex(std::string& out, unsigned char byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  out += "\\x";
+  out += kDigits[byte >> 4];
+  out += kDigits[byte & 0xF];
+}
+
+// A readable text: the stored form shown with the Serbian letters, control characters escaped.
+// The stored form holds no backslash once shown (0x5C is Đ), so the escapes cannot be mistaken.
+std::string ReadableText(std::string_view stored) {
+  std::string out;
+  for (char c : YusciiToUtf8(stored)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      AppendHex(out, byte);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The exact bytes, in ASCII: \\ \t \n \r, \xHH for other control characters and bytes >= 0x80,
+// \N for a field without a value.
+std::string RawText(const std::optional<std::string>& value) {
+  if (!value) return "\\N";
+  std::string out;
+  for (char c : *value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (byte < 0x20 || byte >= 0x7F) {
+      AppendHex(out, byte);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+int Dump(const CommandLine& line, std::ostream& out) {
+  const std::string& path = line.positional[0];
+  Table table(path);
+  table.loadFromFile(path);
+  RequireDictionaryFields(table, path);
+  const bool raw = line.flag("raw");
+  std::string text;
+  for (table.first(); !table.eof(); table.next()) {
+    if (raw) {
+      text += RawText(table.fieldValue(kEnglishField));
+      text += '\t';
+      text += RawText(table.fieldValue(kSerbianField));
+    } else {
+      text += ReadableText(table.fieldText(kEnglishField));
+      text += '\t';
+      text += ReadableText(table.fieldText(kSerbianField));
+    }
+    text += '\n';
+    if (text.size() >= (1 << 16)) {
+      out << text;
+      text.clear();
+    }
+  }
+  out << text;
+  return kDictToolOk;
+}
+
+int Info(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  const std::string& path = line.positional[0];
+  Table table(path);
+  try {
+    table.loadFromFile(path);
+  } catch (const Error& e) {
+    // A file that opens but does not load is damaged (or was never a dictionary file).
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) {
+      out << "File: " << path << "\nChecksum: does not hold, or the file is not a dictionary "
+          << "file\n";
+      err << "zolvik-dict: " << e.what() << "\n"
+          << "zolvik-dict: " << path << " is damaged\n";
+      return kDictToolFailure;
+    }
+    throw;
+  }
+  out << "File: " << path << "\nFields:";
+  const char* separator = " ";
+  for (const Table::FieldDef& field : table.fields()) {
+    out << separator << field.name << " (width " << field.width << ")";
+    separator = ", ";
+  }
+  out << "\nEntries: " << table.recordCount() << "\nChecksum: holds\n";
+  RequireDictionaryFields(table, path);
+  return kDictToolOk;
+}
+
+// --- merge ------------------------------------------------------------------------------------
+
+class CountingProgress : public ImportProgress {
+ public:
+  void setMaximum(int64_t maximum) override { maximum_ = maximum; }
+  void setPosition(int64_t) override {}
+  int64_t maximum() const { return maximum_; }
+
+ private:
+  int64_t maximum_ = 0;
+};
+
+int Merge(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  const std::string& source_path = line.positional[0];
+  const std::string& into_path = line.positional[1];
+  Table main_table(into_path);
+  main_table.declareOrder("Srpski", "srpski");
+  main_table.declareOrder("Engleski", "engleski");
+  main_table.loadFromFile(into_path);
+  Table source(source_path);
+  CountingProgress progress;
+  const ImportOutcome outcome = ImportDictionaryFile(source_path, source, main_table, progress);
+  if (outcome.refused) {
+    err << "zolvik-dict: " << source_path
+        << ": refused, as the program's import refuses every path that contains \"zolvik.dat\"; "
+        << into_path << " was not changed\n";
+    return kDictToolFailure;
+  }
+  if (outcome.added > 0) main_table.saveToFile(into_path);
+  out << "Added " << outcome.added << " of " << progress.maximum() << " entries of "
+      << source_path << " to " << into_path << (outcome.added > 0 ? "" : " (not changed)")
+      << ".\n";
+  return kDictToolOk;
+}
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) throw UsageError{"no command given", ""};
+  const std::string& first = args[0];
+  if (first == "--help" || first == "-h" || first == "help") {
+    if (args.size() == 1) {
+      out << GeneralHelp();
+      return kDictToolOk;
+    }
+    const auto help = CommandHelp().find(args[1]);
+    if (args.size() > 2 || help == CommandHelp().end()) {
+      throw UsageError{"'help' takes one command name", ""};
+    }
+    out << help->second;
+    return kDictToolOk;
+  }
+  if (CommandSpecs().count(first) == 0) throw UsageError{"unknown command '" + first + "'", ""};
+  const CommandLine line = ParseCommandLine(args);
+  if (line.help) {
+    out << CommandHelp().at(line.command);
+    return kDictToolOk;
+  }
+  if (line.command == "from-tsv" || line.command == "from-dictd") {
+    try {
+      return line.command == "from-tsv" ? FromTsv(line, out) : FromDictd(line, out, err);
+    } catch (const Error& e) {
+      throw Error(std::string(e.what()) + "; nothing was written");
+    }
+  }
+  if (line.command == "empty") return Empty(line, out);
+  if (line.command == "dump") return Dump(line, out);
+  if (line.command == "info") return Info(line, out, err);
+  return Merge(line, out, err);
+}
+
+}  // namespace
+
+int RunDictTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  try {
+    return Run(args, out, err);
+  } catch (const UsageError& e) {
+    err << "zolvik-dict: " << e.text << "\n";
+    if (e.command.empty()) {
+      err << kUsage << "'zolvik-dict --help' explains more.\n";
+    } else {
+      err << "Usage: " << CommandHelp().at(e.command).substr(0, CommandHelp().at(e.command).find('\n'))
+          << "\n'zolvik-dict " << e.command << " --help' explains more.\n";
+    }
+    return kDictToolUsage;
+  } catch (const Error& e) {
+    err << "zolvik-dict: " << e.what() << "\n";
+    return kDictToolFailure;
+  } catch (const std::bad_alloc&) {
+    err << "zolvik-dict: out of memory\n";
+    return kDictToolFailure;
+  } catch (const std::exception& e) {
+    err << "zolvik-dict: " << e.what() << "\n";
+    return kDictToolFailure;
+  }
+}
+
+}  // namespace zolvik

@@ -1,2 +1,10 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
 #include "tools/zolvik_dict/dict_tool.h"
-int main(int argc, char** argv) { (void)argc; (void)argv; return 0; }
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return zolvik::RunDictTool(args, std::cout, std::cerr);
+}
