@@ -1,1 +1,382 @@
+#include "core/word_lookup.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/letter_folding.h"
+#include "core/table.h"
+#include "core/view_filter.h"
+
+namespace zolvik {
+namespace {
+
+using Text = std::optional<std::string>;
+struct Pair {
+  Text english;
+  Text serbian;
+};
+
+// The main window's side of a lookup, recorded.
+class RecordingDisplay : public LookupDisplay {
+ public:
+  void detachGrid() override {
+    attached = false;
+    events += "D";
+  }
+  void attachGrid() override {
+    attached = true;
+    events += "A";
+  }
+  void clearTranslations() override { translations.clear(); }
+  void appendTranslations(std::string_view text) override { translations += text; }
+
+  bool attached = true;
+  std::string events;  // D and A in the order they happened
+  std::string translations;
+};
+
+// A main table as the program opens it: both orders declared, order Engleski, the start-up filter.
+std::unique_ptr<Table> MakeMainTable(const std::vector<Pair>& pairs) {
+  auto table = std::make_unique<Table>("dsZolvik");
+  table->declareOrder("Srpski", "srpski");
+  table->declareOrder("Engleski", "engleski");
+  table->create({{"Engleski", 40}, {"Srpski", 40}});
+  table->selectOrder("Engleski");
+  for (const Pair& p : pairs) {
+    table->append();
+    if (p.english) table->setFieldText("Engleski", *p.english);
+    if (p.serbian) table->setFieldText("Srpski", *p.serbian);
+    table->post();
+  }
+  table->setFilterText("engleski = '&*'");
+  table->setFiltered(true);
+  return table;
+}
+
+// The lookup exactly as the scan is defined: walk the whole narrowed view entry by entry. The fast
+// lookup must leave the table and the display exactly as this does.
+void ScanTranslateWord(Table& table, LookupDisplay& display, std::string_view text,
+                       std::string_view direction) {
+  const bool es = direction == "E>S";
+  const bool se = direction == "S>E";
+  const std::string searched = es ? "Engleski" : "Srpski";
+  const std::string translation = es ? "Srpski" : "Engleski";
+  if (es) table.selectOrder("Engleski");
+  if (se) table.selectOrder("Srpski");
+  display.clearTranslations();
+  const std::string s = FoldLookupText(text);
+  std::optional<Bookmark> b;
+  if (s.size() == 1) {
+    if (es || se) table.setFilterText(PrefixFilterText(searched, s));
+    table.setFiltered(true);
+    table.first();
+    b = table.bookmark();
+  } else if (s.size() >= 2) {
+    if (es || se) table.setFilterText(PrefixFilterText(searched, s.substr(0, 2)));
+    table.setFiltered(true);
+    table.first();
+    int best = 0;
+    display.detachGrid();
+    while (!table.eof()) {
+      std::string w;
+      if (es || se) w = UpperAscii(table.fieldValue(searched).value_or(""));
+      int score = 0;
+      for (size_t i = 1; i <= 10; ++i) {
+        if (i <= w.size() && i <= s.size() && w[i - 1] == s[i - 1]) {
+          score = static_cast<int>(i);
+        } else {
+          break;
+        }
+      }
+      if (w == s) {
+        display.appendTranslations(UpperAscii(table.fieldValue(translation).value_or("")) + "; ");
+        score = 99;
+      }
+      if (score > best) {
+        best = score;
+        b = table.bookmark();
+      }
+      table.next();
+    }
+  }
+  table.gotoBookmark(b);
+  display.attachGrid();
+}
+
+struct Snapshot {
+  int64_t row;
+  bool eof;
+  int64_t count;
+  std::string order, filter;
+  bool filtered;
+  Text english, serbian;
+  std::string translations, events;
+  bool attached;
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(const Table& t, const RecordingDisplay& d) {
+  return {t.currentRow(), t.eof(), t.recordCount(), t.currentOrder(), t.filterText(),
+          t.filtered(), t.fieldValue("Engleski"), t.fieldValue("Srpski"), d.translations,
+          d.events, d.attached};
+}
+
+std::string Describe(const Snapshot& s) {
+  auto text = [](const Text& t) { return t ? "'" + *t + "'" : std::string("null"); };
+  return "row=" + std::to_string(s.row) + " eof=" + std::to_string(s.eof) +
+         " count=" + std::to_string(s.count) + " order=" + s.order + " filter=[" + s.filter +
+         "] on=" + std::to_string(s.filtered) + " E=" + text(s.english) +
+         " S=" + text(s.serbian) + " line=[" + s.translations + "] events=" + s.events +
+         " attached=" + std::to_string(s.attached);
+}
+
+// --- the documented cases on one small dictionary ------------------------------------------------
+
+const std::vector<Pair>& SmallDictionary() {
+  static const std::vector<Pair> pairs = {
+      {"HOUSE", "KU]A"},
+      {"HOUSE", "DOM"},
+      {"HO", "HO"},
+      {"HOT", "VRU]"},
+      {"HOTEL", "HOTEL"},
+      {"INTERNATIONAL", "ME\\UNARODNI"},
+      {"INTERNATIONALE", "INTERNACIONALA"},
+      {"INTERNATIONALLY", "ME\\UNARODNO"},
+      {"ABcd", "mixed case"},
+      {"ABCE", "ABCE"},
+      {"O'CLOCK", "SATI"},
+      {"O'", "APOSTROF"},
+      {"[UMA", "FOREST"},
+      {"{UMA", "small yuscii"},
+      {"X", "IKS"},
+      {"XYLOPHONE", "KSILOFON"},
+      {"&", "I"},
+  };
+  return pairs;
+}
+
+TEST(WordLookupTest, DocumentedCases) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* direction;
+    Text current_english;  // nullopt: no entry current
+    Text current_serbian;
+    const char* translations;
+    int64_t view_count;
+    const char* events;
+  };
+  const Case cases[] = {
+      {"exact match held twice: both translations, the first entry current", "house", "E>S",
+       "HOUSE", "KU]A", "KU]A; DOM; ", 5, "DA"},
+      {"two characters that are an entry score 99", "HO", "E>S", "HO", "HO", "HO; ", 5, "DA"},
+      {"no exact match: longest prefix wins", "HOTELS", "E>S", "HOTEL", "HOTEL", "", 5, "DA"},
+      {"longer than ten: the first entry agreeing in ten characters", "INTERNATIONALIST",
+       "E>S", "INTERNATIONAL", "ME\\UNARODNI", "", 3, "DA"},
+      {"longer than ten with an exact match", "internationale", "E>S", "INTERNATIONALE",
+       "INTERNACIONALA", "INTERNACIONALA; ", 3, "DA"},
+      {"capitals then small letters still match exactly", "abcd", "E>S", "ABcd", "mixed case",
+       "MIXED CASE; ", 2, "DA"},
+      {"apostrophe among the first two characters", "o'clock", "E>S", "O'CLOCK", "SATI",
+       "SATI; ", 2, "DA"},
+      {"small YUSCII text is folded; small stored code never matches", "{uma", "E>S", "[UMA",
+       "FOREST", "FOREST; ", 1, "DA"},
+      {"nothing begins with the two characters", "QQ", "E>S", std::nullopt, std::nullopt, "", 0,
+       "DA"},
+      {"one character: first entry, nothing collected even for an exact entry", "x", "E>S", "X",
+       "IKS", "", 2, "A"},
+      {"Serbian direction searches the Serbian field", "ku]a", "S>E", "HOUSE", "KU]A",
+       "HOUSE; ", 1, "DA"},
+      {"Serbian direction, one character", "m", "S>E", "INTERNATIONAL", "ME\\UNARODNI", "", 2,
+       "A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto table = MakeMainTable(SmallDictionary());
+    RecordingDisplay display;
+    display.translations = "stale";
+    TranslateWord(*table, display, c.text, c.direction);
+    const std::string order = std::string_view(c.direction) == "E>S" ? "Engleski" : "Srpski";
+    EXPECT_EQ(table->currentOrder(), order);
+    EXPECT_TRUE(table->filtered());
+    EXPECT_EQ(table->recordCount(), c.view_count);
+    EXPECT_EQ(table->fieldValue("Engleski"), c.current_english);
+    EXPECT_EQ(table->fieldValue("Srpski"), c.current_serbian);
+    EXPECT_EQ(display.translations, c.translations);
+    EXPECT_EQ(display.events, c.events);
+    EXPECT_TRUE(display.attached);
+  }
+}
+
+TEST(WordLookupTest, EmptyTextOnlySelectsTheOrderAndEmptiesTheLine) {
+  auto table = MakeMainTable(SmallDictionary());
+  RecordingDisplay display;
+  TranslateWord(*table, display, "hotel", "E>S");
+  display.translations = "HOTEL; ";
+  TranslateWord(*table, display, "", "S>E");
+  EXPECT_EQ(table->currentOrder(), "Srpski");
+  EXPECT_EQ(table->filterText(), PrefixFilterText("Engleski", "HO"));
+  EXPECT_EQ(table->fieldValue("Engleski"), "HOTEL");  // same entry, now in the Serbian order
+  EXPECT_EQ(table->recordCount(), 5);
+  EXPECT_EQ(display.translations, "");
+  EXPECT_TRUE(display.attached);
+}
+
+TEST(WordLookupTest, UnknownDirectionKeepsOrderAndFilter) {
+  for (const char* direction : {"", "e>s", "E>S ", "X"}) {
+    SCOPED_TRACE(direction);
+    auto table = MakeMainTable(SmallDictionary());
+    RecordingDisplay display;
+    TranslateWord(*table, display, "ho", "E>S");
+    // Two or more characters: nothing is read, the last entry of the old view stays current.
+    TranslateWord(*table, display, "hotel", direction);
+    EXPECT_EQ(table->currentOrder(), "Engleski");
+    EXPECT_EQ(table->filterText(), PrefixFilterText("Engleski", "HO"));
+    EXPECT_EQ(table->currentRow(), table->recordCount() - 1);
+    EXPECT_TRUE(table->eof());
+    EXPECT_EQ(display.translations, "");
+    EXPECT_TRUE(display.attached);
+    // One character: the first entry of the old view.
+    TranslateWord(*table, display, "x", direction);
+    EXPECT_EQ(table->fieldValue("Engleski"), "HO");
+  }
+}
+
+TEST(WordLookupTest, ClosedTableRaisesAtTheFirstMoveWithTheGridAttached) {
+  struct Case {
+    const char* text;
+    const char* prefix;
+  };
+  for (const Case& c : {Case{"x", "X"}, Case{"house", "HO"}}) {
+    SCOPED_TRACE(c.text);
+    Table table("dsZolvik");
+    table.declareOrder("Srpski", "srpski");
+    table.declareOrder("Engleski", "engleski");
+    RecordingDisplay display;
+    display.translations = "old";
+    try {
+      TranslateWord(table, display, c.text, "S>E");
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), "dsZolvik: Cannot perform this operation on a closed dataset");
+    }
+    EXPECT_EQ(display.events, "");
+    EXPECT_TRUE(display.attached);
+    EXPECT_EQ(display.translations, "");
+    // The settings are kept for when the table opens.
+    EXPECT_EQ(table.currentOrder(), "Srpski");
+    EXPECT_EQ(table.filterText(), PrefixFilterText("Srpski", c.prefix));
+    EXPECT_TRUE(table.filtered());
+  }
+  Table table("dsZolvik");
+  table.declareOrder("Srpski", "srpski");
+  table.declareOrder("Engleski", "engleski");
+  RecordingDisplay display;
+  EXPECT_NO_THROW(TranslateWord(table, display, "", "E>S"));
+  EXPECT_EQ(display.events, "A");
+}
+
+// A translation without a value at an exact match reads as the empty text: the lookup completes
+// and the grid comes back, instead of failing with the grid left blank.
+TEST(WordLookupTest, TranslationWithoutValueReadsAsEmptyText) {
+  auto table = MakeMainTable({{"CAT", std::nullopt}, {"CAT", "MA^KA"}, {"CATS", "MA^KE"}});
+  RecordingDisplay display;
+  TranslateWord(*table, display, "cat", "E>S");
+  EXPECT_EQ(display.translations, "; MA^KA; ");
+  EXPECT_EQ(table->fieldValue("Engleski"), "CAT");
+  EXPECT_EQ(table->fieldValue("Srpski"), std::nullopt);
+  EXPECT_EQ(display.events, "DA");
+  EXPECT_TRUE(display.attached);
+}
+
+// --- the fast lookup against the scan on random dictionaries ---------------------------------------
+
+class RandomDictionary {
+ public:
+  explicit RandomDictionary(uint32_t seed) : rng_(seed) {}
+
+  std::string Word(size_t min_len, size_t max_len) {
+    // Few characters, so prefixes collide; small letters and small YUSCII codes among them.
+    static const std::string kChars = std::string("AABBCaab'[{`@") + '\xE8' + ' ';
+    std::string w;
+    const size_t len = Pick(min_len, max_len);
+    for (size_t i = 0; i < len; ++i) w.push_back(kChars[Pick(0, kChars.size() - 1)]);
+    return w;
+  }
+
+  std::vector<Pair> Pairs(size_t count) {
+    std::vector<Pair> pairs;
+    while (pairs.size() < count) {
+      const int kind = static_cast<int>(Pick(0, 9));
+      if (kind == 0 && !pairs.empty()) {
+        pairs.push_back(pairs[Pick(0, pairs.size() - 1)]);  // a duplicate pair
+      } else if (kind == 1 && !pairs.empty() && pairs.back().english) {
+        // The same word with a longer tail: long shared prefixes, past ten characters too.
+        pairs.push_back({*pairs.back().english + Word(1, 8), Word(1, 6)});
+      } else {
+        Text english = Word(1, 14);
+        Text serbian = Word(1, 14);
+        if (kind == 2) serbian.reset();
+        if (kind == 3) english.reset();
+        pairs.push_back({english, serbian});
+      }
+    }
+    return pairs;
+  }
+
+  // A search text: mostly a stored word, re-cased, cut or extended; sometimes anything.
+  std::string Search(const std::vector<Pair>& pairs) {
+    std::string s;
+    const Pair& p = pairs[Pick(0, pairs.size() - 1)];
+    const Text& source = Pick(0, 1) ? p.english : p.serbian;
+    if (!source || Pick(0, 5) == 0) return Word(0, 12);
+    s = *source;
+    for (char& c : s) {
+      if (c >= 'A' && c <= 'Z' && Pick(0, 2) == 0) c = static_cast<char>(c + 32);
+    }
+    switch (Pick(0, 3)) {
+      case 0: s = s.substr(0, Pick(0, s.size())); break;
+      case 1: s += Word(1, 3); break;
+      default: break;
+    }
+    return s;
+  }
+
+  size_t Pick(size_t lo, size_t hi) { return std::uniform_int_distribution<size_t>(lo, hi)(rng_); }
+
+ private:
+  std::mt19937 rng_;
+};
+
+TEST(WordLookupTest, SameResultAsScanningTheView) {
+  const char* directions[] = {"E>S", "S>E", "E>S", "S>E", ""};
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    RandomDictionary random(seed);
+    const std::vector<Pair> pairs = random.Pairs(random.Pick(0, 1) ? 60 : 400);
+    auto fast_table = MakeMainTable(pairs);
+    auto scan_table = MakeMainTable(pairs);
+    RecordingDisplay fast_display;
+    RecordingDisplay scan_display;
+    for (int i = 0; i < 60; ++i) {
+      const std::string text = random.Search(pairs);
+      const char* direction = directions[random.Pick(0, 4)];
+      SCOPED_TRACE("seed " + std::to_string(seed) + " text [" + text + "] direction [" +
+                   direction + "]");
+      TranslateWord(*fast_table, fast_display, text, direction);
+      ScanTranslateWord(*scan_table, scan_display, text, direction);
+      const Snapshot fast = Take(*fast_table, fast_display);
+      const Snapshot scan = Take(*scan_table, scan_display);
+      ASSERT_TRUE(fast == scan) << "fast: " << Describe(fast) << "\nscan: " << Describe(scan);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zolvik
