@@ -1,0 +1,480 @@
+"""End-to-end harness: the real program on a private X display, driven like a user would.
+
+Each test class gets its own Xvfb display with openbox as window manager; each test gets a fresh
+working folder with dictionary files made by the dictionary tool, and starts the program there.
+Every wait is bounded: helpers poll and fail with a message that says what was awaited, and save a
+screenshot of the display for the failure. Everything started is killed at the end of the test.
+
+Environment: ZOLVIK (the program), ZOLVIK_DICT (the dictionary tool). Tools: Xvfb, openbox,
+xdotool, xclip, xprop, xwininfo; ImageMagick's `import` for screenshots when present.
+"""
+
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import x11  # noqa: E402
+
+
+def _maker_setting(name):
+    """A constant of ui/maker_info.h, so that the captions here follow the program's own."""
+    with open(os.path.join(HERE, "..", "..", "ui", "maker_info.h"), encoding="utf-8") as header:
+        match = re.search(name + r'\[\]\s*=\s*"([^"]*)"', header.read())
+    if not match:
+        raise RuntimeError(f"{name} not found in ui/maker_info.h")
+    return match.group(1)
+
+
+APPLICATION_TITLE = _maker_setting("kApplicationTitle")  # "Zolvik V2.0", also the error box's title
+MAIN_TITLE = APPLICATION_TITLE + "  - " + _maker_setting("kWebPageUrl")
+SPLASH_MS = 5000
+
+POLL_S = 0.05
+TIMEOUT_S = 5.0
+START_TIMEOUT_S = 20.0  # the splash alone takes 5 s; sanitizer builds start slowly
+SHOTS = os.path.join(tempfile.gettempdir(), "zolvik-e2e-screenshots")
+
+REQUIRED_TOOLS = ("Xvfb", "openbox", "xdotool", "xclip", "xprop", "xwininfo")
+
+
+class E2EError(AssertionError):
+    """A bounded wait ran out or a helper met something unexpected; fails the test."""
+
+
+def regex_literal(text):
+    """`text` as an extended regular expression matching exactly that text (for xdotool)."""
+    return "^" + re.sub(r"([\\.^$|?*+()\[\]{}])", r"\\\1", text) + "$"
+
+
+def crlf(*lines):
+    """The bytes of a settings file: every line ended by CR LF."""
+    return b"".join(line.encode("cp1250") + b"\r\n" for line in lines)
+
+
+class Display:
+    """A private Xvfb display with openbox running on it."""
+
+    def __init__(self):
+        self.name = None
+        self._xvfb = None
+        self._wm = None
+
+    def start(self):
+        read_end, write_end = os.pipe()
+        self._xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = self._read_display_number(read_end)
+        self.name = f":{number}"
+        self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(),
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        poll_until(self._window_manager_ready, "openbox to manage the display", timeout=10)
+
+    def _read_display_number(self, fd):
+        deadline = time.monotonic() + 10
+        data = b""
+        os.set_blocking(fd, False)
+        try:
+            while time.monotonic() < deadline:
+                try:
+                    chunk = os.read(fd, 64)
+                except BlockingIOError:
+                    chunk = None
+                if chunk:
+                    data += chunk
+                    if data.endswith(b"\n"):
+                        return int(data.strip())
+                elif chunk == b"" or self._xvfb.poll() is not None:
+                    break
+                time.sleep(POLL_S)
+        finally:
+            os.close(fd)
+        self.stop()
+        raise E2EError("Xvfb did not report its display number")
+
+    def _window_manager_ready(self):
+        out = run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env(), check=False)
+        return "window id" in out
+
+    def env(self, **extra):
+        env = dict(os.environ, DISPLAY=self.name, QT_QPA_PLATFORM="xcb")
+        env.pop("WAYLAND_DISPLAY", None)
+        env.update(extra)
+        return env
+
+    def stop(self):
+        for proc in (self._wm, self._xvfb):
+            if proc and proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+
+
+def run(argv, env=None, check=True, timeout=TIMEOUT_S, input=None, cwd=None):
+    """Runs a short command; its standard output as text (UTF-8, undecodable bytes escaped)."""
+    try:
+        done = subprocess.run(argv, env=env, cwd=cwd, input=input, capture_output=True,
+                              timeout=timeout)
+    except subprocess.TimeoutExpired:
+        raise E2EError(f"{argv[0]} did not finish within {timeout} s: {argv}")
+    if check and done.returncode != 0:
+        raise E2EError(f"{argv} failed ({done.returncode}): "
+                       f"{done.stderr.decode('utf-8', 'replace').strip()}")
+    return done.stdout.decode("utf-8", "surrogateescape")
+
+
+def poll_until(condition, what, timeout=TIMEOUT_S, on_timeout=None):
+    """Calls `condition` every POLL_S until it returns something true, and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() >= deadline:
+            detail = on_timeout() if on_timeout else ""
+            raise E2EError(f"waited {timeout:.1f} s for {what}{detail}")
+        time.sleep(POLL_S)
+
+
+class Program:
+    """One run of the program in a working folder on a display."""
+
+    def __init__(self, test, folder):
+        self.test = test
+        self.display = test.display
+        self.folder = folder
+        self.log_path = os.path.join(folder, "program.log")
+        self._log = open(self.log_path, "wb")
+        self.started = time.monotonic()
+        self.proc = subprocess.Popen([test.program_path], cwd=folder, env=self.display.env(),
+                                     stdout=self._log, stderr=subprocess.STDOUT)
+        self.pid = self.proc.pid
+
+    # --- life ---------------------------------------------------------------------------------
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def wait_exit(self, timeout=TIMEOUT_S):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise E2EError(f"the program did not end within {timeout} s"
+                           + self.test.screenshot("no-exit"))
+
+    def kill(self, sig=signal.SIGKILL):
+        if self.running():
+            os.kill(self.pid, sig)
+
+    def finish(self):
+        """Kills the program if it still runs; called at the end of every test."""
+        if self.running():
+            self.proc.kill()
+        self.proc.wait()
+        self._log.close()
+
+    def log(self):
+        with open(self.log_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    # --- windows ------------------------------------------------------------------------------
+
+    def windows(self, title=None, visible=True):
+        """Window ids of this process, optionally only those whose title is exactly `title`."""
+        argv = ["xdotool", "search"]
+        if visible:
+            argv.append("--onlyvisible")
+        argv += ["--pid", str(self.pid), "--name", regex_literal(title) if title else "."]
+        out = run(argv, env=self.display.env(), check=False)
+        return [int(w) for w in out.split()]
+
+    def wait_window(self, title, timeout=TIMEOUT_S):
+        """The one visible window titled exactly `title`."""
+        def find():
+            self._fail_if_ended(f"the window {title!r}")
+            found = self.windows(title)
+            return found[0] if found else None
+        return poll_until(find, f"a visible window titled {title!r}", timeout,
+                          lambda: self.test.screenshot("no-window"))
+
+    def wait_no_window(self, title, timeout=TIMEOUT_S):
+        poll_until(lambda: not self.windows(title), f"the window {title!r} to go away", timeout,
+                   lambda: self.test.screenshot("window-stays"))
+
+    def wait_ready(self, timeout=START_TIMEOUT_S):
+        """Waits for the end of the splash: the main window shown and nothing else of ours."""
+        def ready():
+            self._fail_if_ended("the main window")
+            if time.monotonic() - self.started < SPLASH_MS / 1000 - 0.5:
+                return None
+            main = self.windows(MAIN_TITLE)
+            if len(main) == 1 and set(self.windows()) == set(main):
+                return main[0]
+            return None
+        self.main = poll_until(ready, "the splash to end and the main window to show", timeout,
+                               lambda: self.test.screenshot("not-ready"))
+        return self.main
+
+    def _fail_if_ended(self, what):
+        if not self.running():
+            raise E2EError(f"the program ended (status {self.proc.returncode}) while waiting for "
+                           f"{what}; its output:\n{self.log()}")
+
+    def close_main(self):
+        """Closes the main window as its caption bar's close button would."""
+        x11.close_window(self.display.name, self.main)
+
+    # --- input --------------------------------------------------------------------------------
+
+    def xdotool(self, *args):
+        return run(["xdotool", *map(str, args)], env=self.display.env())
+
+    def activate(self, window):
+        """Gives `window` the keyboard focus (bounded, unlike `windowactivate --sync`)."""
+        self.xdotool("windowactivate", window)
+        poll_until(lambda: run(["xdotool", "getactivewindow"], env=self.display.env(),
+                               check=False).strip() == str(window),
+                   f"window {window} to become active", on_timeout=lambda:
+                   self.test.screenshot("not-active"))
+
+    def click(self, window, x, y, button=1):
+        """A click at client coordinates of `window`."""
+        self.xdotool("mousemove", "--window", window, x, y)
+        self.xdotool("click", button)
+
+    def keys(self, *keys):
+        """Key presses to the focused window, e.g. keys("ctrl+a", "Return")."""
+        self.xdotool("key", "--delay", 30, *keys)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", 30, text)
+
+    def drag(self, window, start, offset, button=1, steps=8):
+        """Presses at client point `start` of `window`, moves by `offset` in steps, releases."""
+        self.xdotool("mousemove", "--window", window, *start)
+        self.xdotool("mousedown", button)
+        for i in range(1, steps + 1):
+            self.xdotool("mousemove_relative", "--", offset[0] // steps if i < steps else
+                         offset[0] - (steps - 1) * (offset[0] // steps),
+                         offset[1] // steps if i < steps else
+                         offset[1] - (steps - 1) * (offset[1] // steps))
+            time.sleep(0.03)
+        self.xdotool("mouseup", button)
+
+    def menu(self, window, x, y, *keys, button=3):
+        """Opens the program's popup menu by a click at (x, y) and walks it with `keys`."""
+        before = set(self.windows())
+        self.click(window, x, y, button)
+        poll_until(lambda: set(self.windows()) - before, "the popup menu to open",
+                   on_timeout=lambda: self.test.screenshot("no-menu"))
+        self.keys(*keys)
+
+    # --- geometry -----------------------------------------------------------------------------
+
+    def outer_bounds(self, window):
+        """(left, top, width, height) of `window` with its frame, as the program saves them."""
+        info = run(["xwininfo", "-id", str(window)], env=self.display.env())
+        value = lambda key: int(re.search(rf"{key}:\s+(-?\d+)", info).group(1))
+        x, y = value("Absolute upper-left X"), value("Absolute upper-left Y")
+        w, h = value("Width"), value("Height")
+        extents = run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"],
+                      env=self.display.env(), check=False)
+        match = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", extents)
+        left, right, top, bottom = map(int, match.groups()) if match else (0, 0, 0, 0)
+        return (x - left, y - top, w + left + right, h + top + bottom)
+
+    def wait_outer_bounds(self, window, expected, timeout=TIMEOUT_S):
+        last = []
+        def matches():
+            last[:] = [self.outer_bounds(window)]
+            return last[0] == tuple(expected)
+        poll_until(matches, f"window bounds {tuple(expected)}", timeout,
+                   lambda: f" (last seen {last[0] if last else None})"
+                   + self.test.screenshot("bounds"))
+
+    # --- boxes --------------------------------------------------------------------------------
+
+    def dismiss(self, box):
+        self.activate(box)
+        self.keys("Return")
+        poll_until(lambda: box not in self.windows(), "the message box to close",
+                   on_timeout=lambda: self.test.screenshot("box-stays"))
+
+
+class Clipboard:
+    """The CLIPBOARD selection as other programs see it."""
+
+    def __init__(self, test):
+        self.test = test
+        self.owners = []
+
+    def _env(self):
+        return self.test.display.env()
+
+    def text(self):
+        """The clipboard's text (UTF-8), or None when no program offers text."""
+        done = subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", "UTF8_STRING"],
+                              env=self._env(), capture_output=True, timeout=TIMEOUT_S)
+        return done.stdout.decode("utf-8") if done.returncode == 0 else None
+
+    def wait_text(self, expected, timeout=TIMEOUT_S):
+        seen = []
+        def has():
+            seen[:] = [self.text()]
+            return seen[0] == expected
+        poll_until(has, f"the clipboard to hold {expected!r}", timeout,
+                   lambda: f" (it holds {seen[0] if seen else None!r})"
+                   + self.test.screenshot("clipboard"))
+
+    def wait_any_text(self, timeout=TIMEOUT_S):
+        """The first text that appears on the clipboard."""
+        return poll_until(self.text, "some text on the clipboard", timeout,
+                          lambda: self.test.screenshot("clipboard-empty"))
+
+    def _own(self, targets):
+        """Another program takes the clipboard with `targets` (name -> text) and keeps it."""
+        owner = subprocess.Popen(
+            [sys.executable, os.path.join(HERE, "x11.py"), "own-clipboard", json.dumps(targets)],
+            env=self._env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.owners.append(owner)
+        line = owner.stdout.readline()
+        if line.strip() != b"owned":
+            raise E2EError(f"the clipboard helper failed: {owner.stderr.read().decode()}")
+
+    def copy(self, text, secret=False):
+        """Another program copies `text`; with `secret`, marked as a password manager does."""
+        targets = {"UTF8_STRING": text, "text/plain;charset=utf-8": text}
+        if secret:
+            targets["x-kde-passwordManagerHint"] = "secret"
+        self._own(targets)
+
+    def set_image(self):
+        """Another program copies a picture: the clipboard then offers no text."""
+        self._own({"image/png": "not really a picture"})
+        poll_until(lambda: self.text() is None, "the clipboard to hold no text")
+
+    def finish(self):
+        for owner in self.owners:
+            if owner.poll() is None:
+                owner.kill()
+            owner.wait()
+            owner.stdout.close()
+            owner.stderr.close()
+        self.owners = []
+
+
+class DictTool:
+    """The dictionary file tool, for fixtures and for reading what the program wrote."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def __call__(self, *args, cwd=None):
+        return run([self.path, *args], cwd=cwd, timeout=30)
+
+    def from_tsv(self, folder, name, pairs):
+        """Writes dictionary `name` in `folder` holding `pairs` of (English, Serbian) texts."""
+        tsv = os.path.join(folder, name + ".tsv")
+        with open(tsv, "w", encoding="utf-8", newline="\n") as f:
+            for english, serbian in pairs:
+                f.write(f"{english}\t{serbian}\n")
+        self("from-tsv", tsv, os.path.join(folder, name), "--encoding", "utf-8")
+        os.remove(tsv)
+
+    def empty(self, folder, like, name):
+        self("empty", os.path.join(folder, like), os.path.join(folder, name))
+
+    def pairs(self, path):
+        """The (English, Serbian) entries of a dictionary file in their stored form (ASCII with
+        YUSCII codes), in the file's order. Texts with bytes from 0x80 up keep the tool's \\xHH."""
+        out = self("dump", path, "--raw")
+        unescape = lambda text: text.replace("\\\\", "\\")
+        return [tuple(unescape(field) for field in line.split("\t"))
+                for line in out.splitlines() if line]
+
+
+class E2ETestCase(unittest.TestCase):
+    """Base of the end-to-end tests: a display per class, a working folder per test."""
+
+    display = None
+
+    @classmethod
+    def setUpClass(cls):
+        missing = [tool for tool in REQUIRED_TOOLS if not shutil.which(tool)]
+        if missing:
+            raise unittest.SkipTest(f"missing tools: {', '.join(missing)}")
+        for var in ("ZOLVIK", "ZOLVIK_DICT"):
+            if not os.environ.get(var):
+                raise unittest.SkipTest(f"{var} is not set (the path of the program or tool)")
+        cls.program_path = os.path.abspath(os.environ["ZOLVIK"])
+        cls.tool = DictTool(os.path.abspath(os.environ["ZOLVIK_DICT"]))
+        cls.display = Display()
+        cls.display.start()
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.display:
+            cls.display.stop()
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="zolvik-e2e-")
+        self.programs = []
+        self.clipboard = Clipboard(self)
+        self.addCleanup(self._clean_up)
+
+    def _clean_up(self):
+        for program in self.programs:
+            program.finish()
+        self.clipboard.finish()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    # --- fixtures -----------------------------------------------------------------------------
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def make_dictionaries(self, pairs):
+        """Zolvik.dat holding `pairs`, and an empty UserDB.dat of the same kind."""
+        self.tool.from_tsv(self.folder, "Zolvik.dat", pairs)
+        self.tool.empty(self.folder, "Zolvik.dat", "UserDB.dat")
+
+    def write_settings(self, *lines):
+        with open(self.path("Zolvik.ini"), "wb") as f:
+            f.write(crlf(*lines))
+
+    def remove(self, name):
+        if os.path.exists(self.path(name)):
+            os.remove(self.path(name))
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def start(self):
+        program = Program(self, self.folder)
+        self.programs.append(program)
+        return program
+
+    def screenshot(self, label):
+        """Saves the whole display as a PNG; returns a note naming the file, for messages."""
+        if not shutil.which("import") or not self.display:
+            return ""
+        os.makedirs(SHOTS, exist_ok=True)
+        name = os.path.join(SHOTS, f"{self.id().rsplit('.', 1)[-1]}-{label}.png")
+        subprocess.run(["import", "-window", "root", name], env=self.display.env(),
+                       capture_output=True, timeout=10)
+        return f"; screenshot: {name}"

@@ -1,0 +1,116 @@
+"""Start-up and close of the real program: the settings file, the tables, failures on the way."""
+
+import os
+import stat
+import time
+import unittest
+
+from harness import APPLICATION_TITLE, MAIN_TITLE, E2ETestCase, crlf
+
+DICTIONARY = [("forest", "šuma"), ("wood", "šuma"), ("house", "kuća"), ("apple", "jabuka")]
+
+# What a run in "mode2" at 100, 120, 282 x 317, in English, not on top, direction E>S writes.
+MODE2_SETTINGS = crlf("Left=100", "Top=120", "Width=282", "Height=317", "DictMode=mode2",
+                      "Lenguage=English", "AlwaysOnTop=Normal", "AutoTranslate=xyz",
+                      "TranslateDirection=E>S")
+
+
+class StartAndCloseTest(E2ETestCase):
+
+    def test_close_without_user_action_writes_back_what_was_read(self):
+        self.make_dictionaries(DICTIONARY)
+        # Keys in another case and order, an unknown key and a repeated key: the file written at
+        # close has the nine keys in their own spelling and order, each once, and nothing else.
+        self.write_settings("TranslateDirection=E>S", "LEFT=100", "Top=120", "Width=282",
+                            "Height=317", "Theme=dark", "DictMode=mode2", "Lenguage=English",
+                            "AlwaysOnTop=Normal", "AutoTranslate=xyz", "Top=999")
+        tables = {name: self.tool.pairs(self.path(name)) for name in ("Zolvik.dat", "UserDB.dat")}
+
+        program = self.start()
+        main = program.wait_ready()
+        program.wait_outer_bounds(main, (100, 120, 282, 317))
+        program.close_main()
+
+        self.assertEqual(program.wait_exit(), 0)
+        self.assertEqual(self.read("Zolvik.ini"), MODE2_SETTINGS)
+        for name, entries in tables.items():
+            self.assertEqual(self.tool.pairs(self.path(name)), entries, name)
+
+    def test_missing_dictionary_shows_one_error_and_writes_no_table(self):
+        self.make_dictionaries(DICTIONARY)
+        os.remove(self.path("Zolvik.dat"))
+        self.write_settings("Left=100", "Top=120", "Width=282", "Height=317", "DictMode=mode2",
+                            "Lenguage=English")
+        user_table = self.read("UserDB.dat")
+
+        program = self.start()
+        box = program.wait_window(APPLICATION_TITLE, timeout=15)
+        program.dismiss(box)
+        program.wait_ready()
+        time.sleep(0.5)
+        self.assertEqual(program.windows(APPLICATION_TITLE), [], "a second error box")
+        program.close_main()
+
+        self.assertEqual(program.wait_exit(), 0)
+        self.assertFalse(os.path.exists(self.path("Zolvik.dat")), "Zolvik.dat was created")
+        self.assertEqual(self.read("UserDB.dat"), user_table, "UserDB.dat was touched")
+
+    def test_read_only_settings_file_keeps_the_program_running(self):
+        self.make_dictionaries(DICTIONARY)
+        self.write_settings("Left=100", "Top=120", "Width=282", "Height=317", "DictMode=mode2",
+                            "Lenguage=English", "AlwaysOnTop=Normal", "AutoTranslate=xyz",
+                            "TranslateDirection=E>S", "Theme=dark")
+        read_only = self.read("Zolvik.ini")
+        os.chmod(self.path("Zolvik.ini"), 0o444)
+
+        program = self.start()
+        main = program.wait_ready()
+        program.close_main()
+        box = program.wait_window(APPLICATION_TITLE)
+        program.dismiss(box)
+        time.sleep(0.5)
+        self.assertTrue(program.running(), "the program ended although its settings were not saved")
+        self.assertEqual(program.windows(MAIN_TITLE), [main], "the main window is gone")
+        self.assertEqual(self.read("Zolvik.ini"), read_only)
+
+        # Closing again runs the whole close again; now the file can be replaced.
+        os.chmod(self.path("Zolvik.ini"), stat.S_IRUSR | stat.S_IWUSR)
+        program.close_main()
+        self.assertEqual(program.wait_exit(), 0)
+        self.assertEqual(self.read("Zolvik.ini"), MODE2_SETTINGS)
+
+
+class SavedStateComesBackTest(E2ETestCase):
+
+    def test_mode_place_and_size_come_back_at_the_next_start(self):
+        self.make_dictionaries(DICTIONARY)
+        self.write_settings("Left=100", "Top=120", "Width=282", "Height=317", "DictMode=mode2",
+                            "Lenguage=English", "AlwaysOnTop=Normal", "TranslateDirection=E>S")
+
+        program = self.start()
+        main = program.wait_ready()
+        # Popup menu over the banner: Copy, Add words, Edit words, Mode > One fields.
+        program.menu(main, 120, 10, "Down", "Down", "Down", "Down", "Right", "Down", "Return")
+        centred = program.outer_bounds(main)
+        program.wait_outer_bounds(main, (centred[0], centred[1], 282, 317))
+        # Drag the window by its icon (the form's own drag, not the window manager's).
+        program.drag(main, (20, 20), (60, 40))
+        moved = (centred[0] + 60, centred[1] + 40, 282, 317)
+        program.wait_outer_bounds(main, moved)
+        program.close_main()
+        self.assertEqual(program.wait_exit(), 0)
+        saved = self.read("Zolvik.ini")
+        self.assertEqual(saved, crlf(f"Left={moved[0]}", f"Top={moved[1]}", "Width=282",
+                                     "Height=317", "DictMode=mode1", "Lenguage=English",
+                                     "AlwaysOnTop=Normal", "TranslateDirection=E>S"))
+
+        again = self.start()
+        main = again.wait_ready()
+        again.wait_outer_bounds(main, moved)
+        again.close_main()
+        self.assertEqual(again.wait_exit(), 0)
+        self.assertEqual(self.read("Zolvik.ini"), saved)
+
+
+if __name__ == "__main__":
+    unittest.main()
