@@ -21,7 +21,7 @@
 #include "core/windows1250.h"
 #include "tools/zolvik_dict/dictd_reader.h"
 #include "tools/zolvik_dict/utf8.h"
-#include "tools/zolvik_dict/whole_file.h"
+#include "tools/zolvik_dict/file_text.h"
 
 namespace zolvik {
 namespace {
@@ -387,7 +387,7 @@ int FromTsv(const CommandLine& line, std::ostream& out) {
   }
   CheckOutput(out_path, line.flag("force"));
 
-  std::string text = ReadWholeFile(in_path);
+  std::string text = ReadFileText(in_path);
   std::string_view rest = text;
   if (utf8 && rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
   std::vector<Pair> pairs;
@@ -612,10 +612,8 @@ int Info(const CommandLine& line, std::ostream& out, std::ostream& err) {
     // A file that opens but does not load is damaged (or was never a dictionary file).
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec)) {
-      out << "File: " << path << "\nChecksum: does not hold, or the file is not a dictionary "
-          << "file\n";
       err << "zolvik-dict: " << e.what() << "\n"
-          << "zolvik-dict: " << path << " is damaged\n";
+          << "zolvik-dict: " << path << " cannot be used: it is damaged or not a dictionary file\n";
       return kDictToolFailure;
     }
     throw;

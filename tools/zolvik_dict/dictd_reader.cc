@@ -13,7 +13,7 @@
 
 #include "core/errors.h"
 #include "tools/zolvik_dict/utf8.h"
-#include "tools/zolvik_dict/whole_file.h"
+#include "tools/zolvik_dict/file_text.h"
 
 namespace zolvik::dictd {
 namespace {
@@ -341,18 +341,18 @@ std::string TransliterateCyrillic(std::string_view utf8) {
 
 std::string ReadDictionaryData(const std::string& base) {
   std::error_code ec;
-  if (std::filesystem::is_regular_file(base + ".dict", ec)) return ReadWholeFile(base + ".dict");
+  if (std::filesystem::is_regular_file(base + ".dict", ec)) return ReadFileText(base + ".dict");
   const std::string compressed_path = base + ".dict.dz";
   if (!std::filesystem::is_regular_file(compressed_path, ec)) {
     throw Error("Cannot open file " + base + ".dict or " + compressed_path);
   }
-  return InflateGzip(ReadWholeFile(compressed_path), compressed_path);
+  return InflateGzip(ReadFileText(compressed_path), compressed_path);
 }
 
 std::vector<Article> ReadDictionary(const std::string& base) {
   const std::string index_path = base + ".index";
   RequireFile(index_path);
-  const std::vector<IndexEntry> index = ParseIndex(ReadWholeFile(index_path), index_path);
+  const std::vector<IndexEntry> index = ParseIndex(ReadFileText(index_path), index_path);
   const std::string data = ReadDictionaryData(base);
   std::vector<Article> articles;
   std::set<std::pair<uint64_t, uint64_t>> seen;

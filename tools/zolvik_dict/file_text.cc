@@ -1,4 +1,4 @@
-#include "tools/zolvik_dict/whole_file.h"
+#include "tools/zolvik_dict/file_text.h"
 
 #include <filesystem>
 #include <fstream>
@@ -9,7 +9,7 @@
 
 namespace zolvik {
 
-std::string ReadWholeFile(const std::string& path) {
+std::string ReadFileText(const std::string& path) {
   std::error_code ec;
   // An ifstream opens a folder without complaint on Linux and then fails to read it.
   if (std::filesystem::is_directory(path, ec)) throw Error("Cannot open file " + path);
