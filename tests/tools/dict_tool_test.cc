@@ -408,13 +408,14 @@ const std::vector<Article> kEngSrp = {
     {"germany", "Germany /dʒəːməniː/\nЊемачка, немачка\n"},
     {"alphabet", "alphabet\nабвгдђежзијклљмнњопрстћуфхцчџш\n"},
     {"capitals", "capitals\nАБВГДЂЕЖЗИЈКЛЉМНЊОПРСТЋУФХЦЧЏШ\n"},
+    {"tea", "tea /tiː/\nчај, чай\n"},  // the Russian й has no Windows-1250 form
     {"00databaseurl", "unknown\n"},
 };
 const std::vector<Article> kSrpEng = {
     {"00databaseinfo", "Serbian-English test dictionary\n"},
     {"април", "април /ˈaprɪl/\nApril\n"},                           // also in eng-srp
     {"језик", "језик /jˈezɪk/\n1. tongue\n2. language\n"},
-    {"кафана", "кафана /kˈafana/\ncafé, coffee\xE2\x80\x90house\n"},  // U+2010 hyphen
+    {"кафана", "кафана /kˈafana/\ncafé, coffee\xE2\x80\x90house\n"},  // U+2010 hyphen: '-'
     {"љубав", "љубав /ʎˈubɐv/\naffection, love\n"},                   // love/LJUBAV again
 };
 
@@ -436,12 +437,14 @@ TEST_F(DictToolTest, FromDictdSplitsTranslationsTransliteratesAndMergesBothDirec
                 "CAPITALS\tABVGDĐEŽZIJKLLJMNNJOPRSTĆUFHCČDŽŠ",
                 "TONGUE\tJEZIK", "LANGUAGE\tJEZIK",
                 "CAFé\tKAFANA",  // only a to z are made capitals
+                "COFFEE-HOUSE\tKAFANA",
+                "TEA\tČAJ",
                 "AFFECTION\tLJUBAV",
             }));
   // april/april and love/ljubav came from both files, sack/džak twice from one.
   EXPECT_NE(r.out.find("3 repeated pairs left out, 1 skipped"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Wrote 18 entries"), std::string::npos) << r.out;
-  EXPECT_NE(r.err.find("U+2010"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("Wrote 20 entries"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("U+0439"), std::string::npos) << r.err;
 }
 
 TEST_F(DictToolTest, FromDictdWithOneDirectionReadsOnlyThatOne) {
@@ -450,7 +453,7 @@ TEST_F(DictToolTest, FromDictdWithOneDirectionReadsOnlyThatOne) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(AsSet(Dump(Path("out.dat"))),
             AsSet({"APRIL\tAPRIL", "TONGUE\tJEZIK", "LANGUAGE\tJEZIK", "CAFé\tKAFANA",
-                   "AFFECTION\tLJUBAV", "LOVE\tLJUBAV"}));
+                   "COFFEE-HOUSE\tKAFANA", "AFFECTION\tLJUBAV", "LOVE\tLJUBAV"}));
 }
 
 TEST_F(DictToolTest, FromDictdFailsOnBrokenInputAndWritesNothing) {

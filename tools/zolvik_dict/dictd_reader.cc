@@ -26,11 +26,18 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-// Trims and makes every run of blanks one space.
+// Trims, makes every run of blanks one space, and writes the typographic hyphens U+2010 and
+// U+2011 as '-' (Windows-1250 has no place for them, and they would cost the whole pair).
 std::string Tidy(std::string_view text) {
   std::string out;
   bool pending_blank = false;
-  for (char c : Trim(text)) {
+  text = Trim(text);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (text.substr(i, 3) == "\xE2\x80\x90" || text.substr(i, 3) == "\xE2\x80\x91") {
+      c = '-';
+      i += 2;
+    }
     if (IsBlank(c)) {
       pending_blank = true;
       continue;

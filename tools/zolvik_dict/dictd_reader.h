@@ -50,7 +50,8 @@ bool IsMetadataHeadword(std::string_view headword);
 
 // Splits an article's text. The headword is the first line up to its pronunciation; the
 // translations are the pieces of the following lines, in order, each trimmed, with runs of
-// blanks made one; empty pieces are dropped.
+// blanks made one and typographic hyphens (U+2010, U+2011) written as '-'; empty pieces are
+// dropped.
 Article ParseArticle(std::string_view text);
 
 // Serbian Cyrillic letters to the Latin alphabet (Љ Њ Џ as LJ NJ DŽ, Ђ Ћ Ч Ш Ж as Đ Ć Č Š Ž),
