@@ -12,6 +12,7 @@
 #include "core/word_lookup.h"
 
 class QAction;
+class QColor;
 class QLabel;
 class QMenu;
 class QTimer;
@@ -26,6 +27,8 @@ class GridModel;
 class TfOpcije;
 class TfAdd;
 class TfAbout;
+struct ModeLayout;
+struct InterfaceCaptions;
 
 // The main window: the word edits, the result grid on the main table, the six speed buttons, the
 // banner and the popup menu; the four display modes; the typed lookup and the clipboard watcher.
@@ -207,17 +210,31 @@ class TfMain : public QWidget, public LookupDisplay {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void BuildControls();
   void BuildMenu();
+  void OpenMenuAtCursor();
+  static void FitLabel(QLabel* label);
   // Common steps of the four mode switches.
   void PlaceCentred(int height);
+  void ApplyMode(const ModeLayout& layout);
+  void ApplyCaptions(const InterfaceCaptions& captions);
+  void SetLabel1Caption(const QString& caption);
+  void SetLabel1Colour(const QColor& colour);
+  void SetGridTopAndHeight(int top, int height);
+  // Keeps the grid's bottom edge at its distance from the window's bottom edge.
+  void FollowAnchors();
+  int ConstrainedWidth(int width) const;
+  void ApplyWidthLimits();
 
   Platform& platform_;
   int max_width_ = 282;
   int min_width_ = 0;
   bool clipboard_error_shown_ = false;  // one "Cannot open clipboard" box at a time
+  int grid_bottom_gap_ = 0;  // client height minus the grid's bottom edge, kept on resizing
 
   // --- clipboard watcher internals (clipboard_watcher.cpp) ------------------------------------
   void RequestClipboardTick();  // runs a tick from the event loop, soon

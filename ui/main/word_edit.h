@@ -1,4 +1,40 @@
 #ifndef ZOLVIK_UI_MAIN_WORD_EDIT_H_
 #define ZOLVIK_UI_MAIN_WORD_EDIT_H_
 
-#endif
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <QLineEdit>
+
+namespace zolvik::ui {
+
+// A one-line edit for words in the stored 8-bit form. Every typed character passes through a key
+// filter first: it is turned into its stored byte (a character Windows-1250 cannot hold is not
+// entered), the filter may replace it, and the result is inserted as if typed. Enter gives the
+// filter the byte 13 and inserts nothing. Pasting does not pass through the filter.
+class WordEdit : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  // Returns false when the key must be dropped (the filter failed); `key` may be replaced.
+  using KeyFilter = std::function<bool(char& key)>;
+
+  explicit WordEdit(QWidget* parent = nullptr);
+
+  void setKeyFilter(KeyFilter filter) { key_filter_ = std::move(filter); }
+
+  // The text in the stored 8-bit form.
+  std::string text8() const;
+  void setText8(std::string_view text);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  KeyFilter key_filter_;
+};
+
+}  // namespace zolvik::ui
+
+#endif  // ZOLVIK_UI_MAIN_WORD_EDIT_H_

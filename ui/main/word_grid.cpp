@@ -1,1 +1,194 @@
 #include "ui/main/word_grid.h"
+
+#include <algorithm>
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "ui/main/grid_model.h"
+
+namespace zolvik::ui {
+
+namespace {
+
+// Where the row header ends, from the grid's left edge: with the 118-pixel English column after
+// it, the boundary between the two word columns falls at 130, inside the 128..131 band that the
+// double-click and Copy treat as neither column.
+constexpr int kIndicatorRight = 12;
+
+}  // namespace
+
+WordGrid::WordGrid(QWidget* parent) : QTableView(parent) {
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setTabKeyNavigation(true);
+  setShowGrid(true);
+  setWordWrap(false);
+  setCornerButtonEnabled(false);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setMouseTracking(true);
+  viewport()->setMouseTracking(true);
+
+  QHeaderView* titles = horizontalHeader();
+  titles->setSectionResizeMode(QHeaderView::Fixed);
+  titles->setSectionsClickable(false);
+  titles->setSectionsMovable(false);
+  titles->setHighlightSections(false);
+  titles->setStretchLastSection(false);
+  titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  titles->setMouseTracking(true);
+  titles->viewport()->setMouseTracking(true);
+  titles->viewport()->installEventFilter(this);
+
+  QHeaderView* indicator = verticalHeader();
+  indicator->setSectionResizeMode(QHeaderView::Fixed);
+  indicator->setSectionsClickable(true);
+  indicator->setHighlightSections(false);
+  indicator->setDefaultAlignment(Qt::AlignCenter);
+  indicator->setMinimumSectionSize(1);
+  indicator->setFixedWidth(std::max(6, kIndicatorRight - frameWidth()));
+  indicator->setMouseTracking(true);
+  indicator->viewport()->setMouseTracking(true);
+  indicator->viewport()->installEventFilter(this);
+  QFont marker_font = indicator->font();
+  marker_font.setPixelSize(7);
+  indicator->setFont(marker_font);
+}
+
+void WordGrid::setGridModel(GridModel* model) {
+  model_ = model;
+  setModel(model);
+  connect(model, &GridModel::currentEntryChanged, this, &WordGrid::followTable);
+  followTable(model->currentRow());
+}
+
+void WordGrid::setWordColumnWidth(int column, int width) {
+  horizontalHeader()->resizeSection(column, width);
+  // A reset of the model forgets nothing about section sizes, but keep the default for columns
+  // that are created later in step with the first one.
+  if (column == 0) horizontalHeader()->setDefaultSectionSize(width);
+}
+
+int WordGrid::wordColumnWidth(int column) const { return horizontalHeader()->sectionSize(column); }
+
+int WordGrid::indicatorWidth() const { return verticalHeader()->width(); }
+
+void WordGrid::followTable(int row) {
+  following_table_ = true;
+  if (row < 0) {
+    selectionModel()->clearSelection();
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  } else {
+    const QModelIndex index = model()->index(row, std::max(0, currentIndex().column()));
+    selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+  }
+  following_table_ = false;
+}
+
+void WordGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableView::currentChanged(current, previous);
+  if (following_table_ || model_ == nullptr || model_->table() == nullptr || !current.isValid()) {
+    return;
+  }
+  Table* table = model_->table();
+  if (table->currentRow() != current.row()) {
+    table->moveToRow(current.row());
+    model_->markCurrent();
+  }
+}
+
+bool WordGrid::reportMouse(QWidget* source, QMouseEvent* event, bool over_cell) {
+  const QPoint at = source->mapTo(this, event->position().toPoint());
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      if (over_cell) return false;
+      if (onEmptyPress) onEmptyPress();
+      return true;
+    case QEvent::MouseMove:
+      if (onMove) onMove(at.x());
+      return false;
+    case QEvent::MouseButtonRelease:
+      if (onRelease) onRelease();
+      if (event->button() == Qt::RightButton && onMenuRequested) onMenuRequested();
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool WordGrid::eventFilter(QObject* watched, QEvent* event) {
+  const bool titles = watched == horizontalHeader()->viewport();
+  const bool indicator = watched == verticalHeader()->viewport();
+  if (!titles && !indicator) return QTableView::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      QHeaderView* header = titles ? horizontalHeader() : verticalHeader();
+      const QPoint at = mouse->position().toPoint();
+      const bool over_section =
+          header->logicalIndexAt(titles ? at.x() : at.y()) >= 0;
+      const bool handled = reportMouse(header->viewport(), mouse, over_section);
+      if (event->type() == QEvent::MouseButtonDblClick && onDoubleClick) onDoubleClick();
+      // A press on a title makes no row current and starts no drag.
+      if (titles && over_section && (event->type() == QEvent::MouseButtonPress ||
+                                     event->type() == QEvent::MouseButtonDblClick)) {
+        return true;
+      }
+      return handled;
+    }
+    case QEvent::ContextMenu:
+      return true;  // the menu opens on the release, like everywhere else on the window
+    default:
+      return false;
+  }
+}
+
+void WordGrid::mousePressEvent(QMouseEvent* event) {
+  const bool over_cell = indexAt(event->position().toPoint()).isValid();
+  if (!reportMouse(viewport(), event, over_cell)) QTableView::mousePressEvent(event);
+}
+
+void WordGrid::mouseMoveEvent(QMouseEvent* event) {
+  // Holding the button after a press on a row extends nothing in a single-row selection, but the
+  // view would still follow the mouse over the rows; that is the grid's own behaviour.
+  QTableView::mouseMoveEvent(event);
+  reportMouse(viewport(), event, true);
+}
+
+void WordGrid::mouseReleaseEvent(QMouseEvent* event) {
+  QTableView::mouseReleaseEvent(event);
+  reportMouse(viewport(), event, true);
+}
+
+void WordGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+  const bool over_cell = indexAt(event->position().toPoint()).isValid();
+  if (!reportMouse(viewport(), event, over_cell)) QTableView::mouseDoubleClickEvent(event);
+  if (onDoubleClick) onDoubleClick();
+}
+
+void WordGrid::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier)) {
+    event->accept();
+    if (model_ != nullptr && model_->rowCount() > 0 && onDeleteRequested) onDeleteRequested();
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void WordGrid::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  // The mouse opens the menu on its release; the keyboard's menu key opens it here.
+  if (event->reason() != QContextMenuEvent::Mouse && onMenuRequested) onMenuRequested();
+}
+
+}  // namespace zolvik::ui

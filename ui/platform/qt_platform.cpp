@@ -1,1 +1,192 @@
+// The real platform layer: screen, window bounds and styles, minimise, boxes, the file dialog,
+// the shell and fonts. The clipboard is in qt_clipboard.cpp, the session end in qt_session.cpp.
+
 #include "ui/platform/qt_platform.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QUrl>
+#include <QWidget>
+
+#include "ui/maker_info.h"
+
+namespace zolvik::ui {
+
+namespace {
+
+constexpr Qt::WindowFlags kStyleFlags =
+    Qt::Window | Qt::Tool | Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint |
+    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+
+Qt::WindowFlags FlagsFor(BorderStyle style) {
+  switch (style) {
+    case BorderStyle::kSizeableToolWindow:
+    case BorderStyle::kToolWindow:
+      // A normal window (so it keeps its taskbar entry) with only a close button.
+      return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+             Qt::WindowCloseButtonHint;
+    case BorderStyle::kNone:
+      return Qt::Window | Qt::FramelessWindowHint;
+  }
+  return Qt::Window;
+}
+
+QScreen* PrimaryScreen() {
+  return QGuiApplication::instance() != nullptr ? QGuiApplication::primaryScreen() : nullptr;
+}
+
+}  // namespace
+
+QtPlatform::QtPlatform() { startClipboardNotifications(); }
+
+QtPlatform::~QtPlatform() = default;
+
+// --- screen ----------------------------------------------------------------------------------
+
+QRect QtPlatform::workArea() const {
+  QScreen* screen = PrimaryScreen();
+  return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+QSize QtPlatform::virtualScreenSize() const {
+  QScreen* screen = PrimaryScreen();
+  return screen != nullptr ? screen->virtualGeometry().size() : QSize(1024, 768);
+}
+
+QPoint QtPlatform::cursorPos() const { return QCursor::pos(); }
+
+// --- windows ---------------------------------------------------------------------------------
+
+QMargins QtPlatform::frameMargins(const QWidget* window) const {
+  if ((window->windowFlags() & Qt::FramelessWindowHint) != 0) return {};
+  if (window->isVisible()) {
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    const QMargins now(client.left() - frame.left(), client.top() - frame.top(),
+                       frame.right() - client.right(), frame.bottom() - client.bottom());
+    if (!now.isNull()) return now;
+  }
+  // Not shown yet (or the window manager has not framed it yet): the frame this style had the
+  // last time a window was shown with it.
+  return known_margins_.value(static_cast<int>(window->windowFlags() & kStyleFlags), QMargins());
+}
+
+void QtPlatform::rememberMargins(const QWidget* window) {
+  if (!window->isVisible()) return;
+  const QRect frame = window->frameGeometry();
+  const QRect client = window->geometry();
+  const QMargins now(client.left() - frame.left(), client.top() - frame.top(),
+                     frame.right() - client.right(), frame.bottom() - client.bottom());
+  if (now.isNull() && (window->windowFlags() & Qt::FramelessWindowHint) == 0) return;
+  known_margins_.insert(static_cast<int>(window->windowFlags() & kStyleFlags), now);
+}
+
+QRect QtPlatform::outerBounds(const QWidget* window) const {
+  const_cast<QtPlatform*>(this)->rememberMargins(window);
+  return window->geometry().marginsAdded(frameMargins(window));
+}
+
+void QtPlatform::setOuterBounds(QWidget* window, const QRect& bounds) {
+  rememberMargins(window);
+  window->setGeometry(bounds.marginsRemoved(frameMargins(window)));
+}
+
+namespace {
+
+// Changing window flags re-creates the native window and hides it: keep its place, size and
+// visibility without showing it anywhere else in between.
+void ReplaceFlags(QWidget* window, Qt::WindowFlags flags) {
+  if (window->windowFlags() == flags) return;
+  const bool was_visible = window->isVisible();
+  const QRect client = window->geometry();
+  window->hide();
+  window->setWindowFlags(flags);
+  window->setGeometry(client);
+  if (was_visible) window->show();
+}
+
+}  // namespace
+
+void QtPlatform::setBorderStyle(QWidget* window, BorderStyle style) {
+  rememberMargins(window);
+  const QRect outer = outerBounds(window);
+  const Qt::WindowFlags keep = window->windowFlags() & Qt::WindowStaysOnTopHint;
+  const Qt::WindowFlags flags = FlagsFor(style) | keep;
+  if (window->windowFlags() == flags) return;
+  ReplaceFlags(window, flags);
+  // The outer bounds stay where they were; the client area takes what the new frame leaves.
+  window->setGeometry(outer.marginsRemoved(frameMargins(window)));
+}
+
+void QtPlatform::setStayOnTop(QWidget* window, bool on) {
+  rememberMargins(window);
+  Qt::WindowFlags flags = window->windowFlags();
+  flags.setFlag(Qt::WindowStaysOnTopHint, on);
+  ReplaceFlags(window, flags);
+}
+
+bool QtPlatform::isStayOnTop(const QWidget* window) const {
+  return (window->windowFlags() & Qt::WindowStaysOnTopHint) != 0;
+}
+
+void QtPlatform::minimizeApplication() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->isVisible() && window->isWindow()) window->showMinimized();
+  }
+}
+
+// --- boxes and dialogs -----------------------------------------------------------------------
+
+void QtPlatform::showWarning(const QString& text) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok);
+  box.exec();
+}
+
+void QtPlatform::showError(const QString& text) {
+  QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kApplicationTitle), text,
+                  QMessageBox::Ok);
+  box.exec();
+}
+
+bool QtPlatform::confirm(const QString& text, const QString& title) {
+  QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel);
+  box.setDefaultButton(QMessageBox::Ok);
+  return box.exec() == QMessageBox::Ok;
+}
+
+QString QtPlatform::chooseFileToOpen(QWidget* parent, const QString& filter,
+                                     const QString& default_suffix) {
+  // "Description|*.ext|Other|*.x" becomes Qt's "Description (*.ext);;Other (*.x)".
+  QStringList qt_filters;
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    qt_filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+  }
+  QFileDialog dialog(parent);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setNameFilters(qt_filters);
+  dialog.setDefaultSuffix(default_suffix);
+  if (dialog.exec() != QDialog::Accepted) return QString();
+  const QStringList chosen = dialog.selectedFiles();
+  return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+// --- shell and fonts -------------------------------------------------------------------------
+
+void QtPlatform::openUrl(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
+
+bool QtPlatform::registerFont(const QString& path) {
+  return QFontDatabase::addApplicationFont(path) >= 0;
+}
+
+}  // namespace zolvik::ui

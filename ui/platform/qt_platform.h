@@ -51,6 +51,11 @@ class QtPlatform : public Platform {
 
  private:
   void startClipboardNotifications();  // qt_clipboard.cpp, called by the constructor
+
+  // The frame a window has, or had the last time it was shown with its style.
+  QMargins frameMargins(const QWidget* window) const;
+  void rememberMargins(const QWidget* window);
+  QHash<int, QMargins> known_margins_;  // by the style's window flags
 };
 
 }  // namespace zolvik::ui
