@@ -1,1 +1,193 @@
+// The main window's creation and close: opening the word tables, reading the settings file (or
+// the first-run options), and saving everything again at close or when the desktop session ends.
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QMenu>
+
+#include "app/settings_file.h"
+#include "core/errors.h"
+#include "ui/dialogs/about_window.h"
+#include "ui/dialogs/options_dialog.h"
+#include "ui/main/grid_model.h"
 #include "ui/main/main_window.h"
+#include "ui/main/word_edit.h"
+#include "ui/main/word_grid.h"
+#include "ui/platform/guard.h"
+#include "ui/platform/platform.h"
+
+namespace zolvik::ui {
+
+namespace {
+
+constexpr char kMainTableFile[] = "Zolvik.dat";
+constexpr char kUserTableFile[] = "UserDB.dat";
+
+bool FileExists(const char* name) {
+  std::error_code error;
+  return std::filesystem::exists(name, error);
+}
+
+void UseWordFontFace(QWidget* widget) {
+  QFont font = widget->font();
+  font.setFamily(QStringLiteral("YUHelv"));
+  widget->setFont(font);
+}
+
+// Stores what was read in the main window and sets the menu's check marks; nothing is applied
+// to the window here (the end of the splash does that). Throws the reader's error after storing
+// the numbers read before it.
+void ApplyReadSettings(TfMain& main, const SettingsReadResult& read) {
+  const int32_t numbers[] = {read.values.Left, read.values.Top, read.values.Width,
+                             read.values.Height};
+  int32_t* const fields[] = {&main.SavedLeft, &main.SavedTop, &main.SavedWidth, &main.SavedHeight};
+  for (int i = 0; i < read.numbers_read; ++i) *fields[i] = numbers[i];
+  main.SavedBoundsRead = read.boundsRead();
+  if (!read.ok()) throw Error(read.error);
+
+  main.DictMode = read.values.DictMode;
+  main.Lenguage = read.values.Lenguage;
+  main.AlwaysOnTop = read.values.AlwaysOnTop;
+  main.AutoTranslate = read.values.AutoTranslate;
+  main.TranslateDirection = read.values.TranslateDirection;
+
+  if (main.TranslateDirection == "E>S") {
+    main.EnglishtoSerbian1->setChecked(true);
+    main.SerbianToEnglish1->setChecked(false);
+  } else if (main.TranslateDirection == "S>E") {
+    main.EnglishtoSerbian1->setChecked(false);
+    main.SerbianToEnglish1->setChecked(true);
+  }
+  // Old files say "fsNormal" for a window that stayed on top; the mark follows, the state waits
+  // for the end of the splash, which acts only on "Top" and "Normal".
+  if (main.AlwaysOnTop == "Top" || main.AlwaysOnTop == "fsNormal") {
+    main.Alwayontop1->setChecked(true);
+  }
+}
+
+// On a first run the options dialog takes the place of the settings file. It is a temporary
+// instance; the permanent one is created by the program block after the main window.
+void RunFirstRunOptions(TfMain& main) {
+  main.PlaceOnModeChange = true;
+  auto dialog = std::make_unique<TfOpcije>(main, &main);
+  main.fOpcije = dialog.get();
+  // The chosen mode's default place must hold, so the splash may not end under the dialog.
+  main.fAbout->HoldSplashEnd();
+  struct Restore {
+    TfMain& main;
+    ~Restore() {
+      main.fOpcije = nullptr;
+      main.fAbout->ReleaseSplashEnd();
+    }
+  } restore{main};
+  dialog->exec();
+}
+
+Settings CurrentSettings(const TfMain& main) {
+  Settings s;
+  s.Left = main.Left();
+  s.Top = main.Top();
+  s.Width = main.Width();
+  s.Height = main.Height();
+  s.DictMode = main.DictMode;
+  s.Lenguage = main.Lenguage;
+  s.AlwaysOnTop = main.AlwaysOnTop;
+  s.AutoTranslate = main.AutoTranslate;
+  s.TranslateDirection = main.TranslateDirection;
+  return s;
+}
+
+// A settings file that start-up never got to read still holds codes this run knows nothing of:
+// writing it would drop them, so it is left as it was.
+bool ShouldWriteSettings(const TfMain& main) {
+  return !main.SettingsFileExisted || main.SettingsFileRead;
+}
+
+}  // namespace
+
+void TfMain::FormCreate() {
+  // Known before anything can fail, so that close knows whether a file was left unread.
+  SettingsFileExisted = FileExists(kSettingsFileName);
+
+  // The splash: the About window shows at once, the main window lies sizeless at its corner.
+  fAbout = new TfAbout(*this, this);
+  fAbout->StartSplash();
+  const QRect splash = platform().outerBounds(fAbout);
+  SetMinWidth(0);
+  SetLeft(splash.x());
+  SetTop(splash.y());
+  SetWidth(0);
+  SetHeight(0);
+
+  for (QWidget* widget : std::initializer_list<QWidget*>{Edit1, Edit2, Edit3, Edit4, DBGrid1}) {
+    UseWordFontFace(widget);
+  }
+  hide();
+
+  dsZolvik.loadFromFile(kMainTableFile);
+  dsZolvik.selectOrder("Engleski");
+  dsZolvik.open();
+  dsUserDB.loadFromFile(kUserTableFile);
+  dsUserDB.selectOrder("Engleski");
+  dsUserDB.open();
+
+  DataSource1->setTitle(0, QStringLiteral("Engleski"));
+  DataSource1->setTitle(1, QStringLiteral("Srpski"));
+  DBGrid1->setWordColumnWidth(0, 118);
+  DBGrid1->setWordColumnWidth(1, 118);
+
+  // The start-up view: the entries whose English word begins with "&".
+  dsZolvik.setFilterText("engleski = '&*'");
+  dsZolvik.setFiltered(true);
+
+  PlaceOnModeChange = false;
+  if (SettingsFileExisted) {
+    const std::string bytes = ReadSettingsFileBytes(kSettingsFileName);
+    SettingsFileRead = true;
+    ApplyReadSettings(*this, ParseSettings(bytes));
+  } else {
+    RunFirstRunOptions(*this);
+  }
+  PlaceOnModeChange = true;
+}
+
+void TfMain::FormClose() {
+  dsZolvik.saveToFile(kMainTableFile);
+  dsUserDB.saveToFile(kUserTableFile);
+  if (ShouldWriteSettings(*this)) WriteSettingsFile(kSettingsFileName, CurrentSettings(*this));
+  if (fAbout != nullptr) fAbout->hide();
+}
+
+void TfMain::SaveOnSessionEnd() {
+  // Nobody is left to see an error, and every step that can still succeed should: each one runs
+  // whatever happened to the one before.
+  auto quietly = [](auto&& step) {
+    try {
+      step();
+    } catch (...) {
+    }
+  };
+  quietly([this] { dsZolvik.saveToFile(kMainTableFile); });
+  quietly([this] { dsUserDB.saveToFile(kUserTableFile); });
+  quietly([this] {
+    if (ShouldWriteSettings(*this)) WriteSettingsFile(kSettingsFileName, CurrentSettings(*this));
+  });
+  if (fAbout != nullptr) fAbout->hide();
+}
+
+void TfMain::Exit1Click() { close(); }
+
+void TfMain::closeEvent(QCloseEvent* event) {
+  if (!RunGuarded(platform(), [this] { FormClose(); })) {
+    // Something could not be saved: the window stays, and closing again tries everything again.
+    event->ignore();
+    return;
+  }
+  event->accept();
+  emit closedForGood();
+}
+
+}  // namespace zolvik::ui
