@@ -1,1 +1,400 @@
+#include "ui/dialogs/options_dialog.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include "core/table.h"
+#include "tests/ui/fake_platform.h"
+#include "ui/main/main_window.h"
+
+namespace zolvik::ui {
+namespace {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+void Fill(Table& table, const Pairs& pairs) {
+  table.create({{"Engleski", 40}, {"Srpski", 40}});
+  for (const auto& [english, serbian] : pairs) {
+    table.append();
+    table.setFieldText("Engleski", english);
+    table.setFieldText("Srpski", serbian);
+    table.post();
+  }
+}
+
+// Runs `inside` once the dialog's modal loop runs, then closes the dialog if it is still open.
+// Returns whether the dialog was open then; a command that does not open it returns at once.
+bool RunModal(QDialog& dialog, const std::function<void()>& command,
+              const std::function<void()>& inside = {}) {
+  bool opened = false;
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (!dialog.isVisible()) return;
+    opened = true;
+    if (inside) inside();
+    if (dialog.isVisible()) dialog.reject();
+  });
+  timer.start(0);
+  command();
+  return opened;
+}
+
+// Every text that follows the language, the caption first and the language items last.
+QStringList LanguageTexts(const TfOpcije& d) {
+  QStringList texts{d.windowTitle(),        d.cbOnTop->text(),      d.cbClipboard->text(),
+                    d.rbDva->text(),        d.rbJedno->text(),      d.rbClipboard->text(),
+                    d.rbLine->text(),       d.Label1->text(),       d.GroupBox3->title(),
+                    d.RadioButton1->text(), d.RadioButton2->text()};
+  for (int i = 0; i < d.cbLeng->count(); ++i) texts << d.cbLeng->itemText(i);
+  return texts;
+}
+
+class OptionsDialogTest : public ::testing::Test {
+ protected:
+  OptionsDialogTest() {
+    w.fOpcije = &dlg;
+    w.SetBounds(100, 50, 282, 317);
+  }
+  ~OptionsDialogTest() override { w.fOpcije = nullptr; }
+
+  void SetMain(std::string mode, std::string lenguage, std::string direction, bool on_top) {
+    w.DictMode = std::move(mode);
+    w.Lenguage = std::move(lenguage);
+    w.TranslateDirection = std::move(direction);
+    w.SetStaysOnTop(on_top);
+  }
+
+  FakePlatform p;
+  TfMain w{p};
+  TfOpcije dlg{w};
+};
+
+const QStringList kDesignedTexts{
+    "Zolvik V2.0 - Opcije", "Uvek na vrhu",       "Prevod clipboarda",  "Dva polja",
+    "Jedno polje",          "Prevod Clipboarda",  "Line",               "Jezik programa",
+    "Smer prevodjenja",     "Engleski -> Srpski", "Srpski -> Engleski", "Srpski",
+    "Engleski"};
+const QStringList kSerbianTexts{
+    "Zolvik V2.0 - Opcije", "Always on top",      "Prevedi Clipboard",  "Dva polja",
+    "Jedno polje",          "Clipboad",           "Line",               "Odaberi jezik",
+    "Smer prevodjenja",     "Engleski -> Srpski", "Srpski -> Engleski", "Srpski",
+    "Engleski"};
+const QStringList kEnglishTexts{
+    "Zolvik V2.0 - Options", "Always on top",      "Translate Clipboard", "Two fields",
+    "One field",             "Clipboad",           "Line",                "Select lenguage",
+    "Translation direction", "English -> Serbian", "Serbian -> English",  "Serbian",
+    "English"};
+
+struct ShowCase {
+  const char* name;
+  const char* mode;
+  const char* lenguage;
+  const char* direction;
+  bool on_top;
+  QRadioButton* TfOpcije::*mode_radio;
+  QRadioButton* TfOpcije::*direction_radio;
+  bool direction_group_shown;
+  const QStringList* texts;
+  int language_index;
+  QPoint place;
+};
+
+TEST_F(OptionsDialogTest, ShowingReflectsTheMainWindowInEveryModeAndLanguage) {
+  const ShowCase cases[] = {
+      {"first run", "", "", "", false, &TfOpcije::rbDva, &TfOpcije::RadioButton1, true,
+       &kDesignedTexts, -1, {100, 50}},
+      {"mode2", "mode2", "Serbian", "S>E", true, &TfOpcije::rbDva, &TfOpcije::RadioButton2, false,
+       &kSerbianTexts, 0, {100, 50}},
+      {"mode1", "mode1", "English", "E>S", false, &TfOpcije::rbJedno, &TfOpcije::RadioButton1,
+       true, &kEnglishTexts, 1, {100, 50}},
+      {"lite", "lite", "English", "S>E", true, &TfOpcije::rbClipboard, &TfOpcije::RadioButton2,
+       true, &kEnglishTexts, 1, {100, 50}},
+      {"line", "line", "Serbian", "E>S", true, &TfOpcije::rbLine, &TfOpcije::RadioButton1, true,
+       &kSerbianTexts, 0, {348, 280}},
+  };
+  for (const ShowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fp;
+    TfMain main(fp);
+    main.SetBounds(100, 50, 282, 317);
+    // "line" centres: (1025 - 330) / 2 = 347.5 -> 348, (769 - 208) / 2 = 280.5 -> 280.
+    fp.virtual_screen = {1025, 769};
+    TfOpcije d(main);
+    main.DictMode = c.mode;
+    main.Lenguage = c.lenguage;
+    main.TranslateDirection = c.direction;
+    main.SetStaysOnTop(c.on_top);
+
+    d.FormShow();
+
+    EXPECT_TRUE((d.*c.mode_radio)->isChecked());
+    EXPECT_TRUE((d.*c.direction_radio)->isChecked());
+    EXPECT_EQ(!d.GroupBox3->isHidden(), c.direction_group_shown);
+    EXPECT_EQ(d.cbOnTop->isChecked(), c.on_top);
+    EXPECT_EQ(d.ChosenMode, c.mode);
+    EXPECT_EQ(d.cbLeng->currentIndex(), c.language_index);
+    EXPECT_EQ(LanguageTexts(d), *c.texts);
+    EXPECT_EQ(fp.outerBounds(&d).topLeft(), c.place);
+    EXPECT_EQ(fp.outerBounds(&d).size(), QSize(330, 208));
+  }
+}
+
+TEST_F(OptionsDialogTest, UnknownCodesLeaveTheControlsAsTheUserLeftThem) {
+  SetMain("mode1", "English", "S>E", false);
+  dlg.FormShow();
+  const QStringList english = LanguageTexts(dlg);
+  SetMain("Mode1", "english", "s>e", false);
+  dlg.rbClipboard->click();
+  dlg.RadioButton1->click();
+  dlg.FormShow();
+  EXPECT_EQ(LanguageTexts(dlg), english);
+  EXPECT_TRUE(dlg.rbClipboard->isChecked());
+  EXPECT_TRUE(dlg.RadioButton1->isChecked());
+  EXPECT_FALSE(dlg.GroupBox3->isHidden());
+  EXPECT_EQ(dlg.ChosenMode, "Mode1");
+}
+
+TEST_F(OptionsDialogTest, ModeRadiosRecordTheModeAndShowTheDirectionGroup) {
+  SetMain("mode1", "English", "E>S", false);
+  dlg.FormShow();
+  const std::pair<QRadioButton*, const char*> picks[] = {
+      {dlg.rbDva, "mode2"}, {dlg.rbLine, "line"}, {dlg.rbClipboard, "lite"}, {dlg.rbJedno, "mode1"}};
+  for (const auto& [radio, mode] : picks) {
+    SCOPED_TRACE(mode);
+    radio->click();
+    EXPECT_EQ(dlg.ChosenMode, mode);
+    EXPECT_EQ(dlg.GroupBox3->isHidden(), std::string(mode) == "mode2");
+  }
+}
+
+TEST_F(OptionsDialogTest, OpensModallyAndOnlyOkOrCancelOrTheCloseButtonEndIt) {
+  SetMain("mode1", "English", "E>S", false);
+  w.fOpcije = nullptr;
+  w.sbOptClick();  // the permanent dialog does not exist yet: nothing happens
+  w.Options1Click();
+  w.fOpcije = &dlg;
+
+  const bool opened = RunModal(dlg, [&] { w.sbOptClick(); }, [&] {
+    EXPECT_EQ(dlg.windowTitle(), "Zolvik V2.0 - Options");  // FormShow ran on showing
+    dlg.rbLine->click();
+    for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+      QTest::keyClick(&dlg, static_cast<Qt::Key>(key));
+      QTest::keyClick(dlg.Button1, static_cast<Qt::Key>(key));
+      EXPECT_TRUE(dlg.isVisible()) << key;
+    }
+    dlg.Button3->click();  // a cancelled import keeps the dialog open
+    EXPECT_TRUE(dlg.isVisible());
+    dlg.close();  // the caption bar's close button
+    EXPECT_FALSE(dlg.isVisible());
+  });
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(w.DictMode, "mode1");  // nothing applied
+  EXPECT_TRUE(p.errors.isEmpty());
+
+  // The next showing forgets the cancelled pick.
+  EXPECT_TRUE(RunModal(dlg, [&] { w.Options1Click(); }, [&] {
+    EXPECT_TRUE(dlg.rbJedno->isChecked());
+    EXPECT_EQ(dlg.ChosenMode, "mode1");
+    dlg.Button2->click();
+    EXPECT_FALSE(dlg.isVisible());
+  }));
+}
+
+TEST_F(OptionsDialogTest, OkSwitchesTheModeBeforeTheLanguageAndStayOnTop) {
+  struct Case {
+    const char* name;
+    const char* mode;
+    bool on_top_before;
+    QRadioButton* TfOpcije::*pick;
+    bool box;
+    int language;
+    const char* mode_after;
+    const char* lenguage_after;
+    const char* label2_after;
+  };
+  const Case cases[] = {
+      // The "mode2" switch applies English captions; the list's Serbian comes after and wins.
+      {"to mode2 in Serbian", "mode1", false, &TfOpcije::rbDva, false, 0, "mode2", "Serbian",
+       "Srpski"},
+      // The "lite" switch makes the window stay on top; the unticked box comes after and wins.
+      {"to lite, box unticked", "mode2", true, &TfOpcije::rbClipboard, false, 1, "lite", "English",
+       "Serbian"},
+      {"to mode1, box ticked", "mode2", false, &TfOpcije::rbJedno, true, 1, "mode1", "English",
+       "Serbian"},
+      {"to line, box unticked", "mode1", false, &TfOpcije::rbLine, false, 0, "line", "Serbian",
+       "Srpski"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fp;
+    TfMain main(fp);
+    TfOpcije d(main);
+    main.DictMode = c.mode;
+    main.Lenguage = "English";
+    main.TranslateDirection = "E>S";
+    main.AlwaysOnTop = "Top";
+    main.SetStaysOnTop(c.on_top_before);
+    d.FormShow();
+    (d.*c.pick)->click();
+    d.cbOnTop->setChecked(c.box);
+    d.cbLeng->setCurrentIndex(c.language);
+
+    d.Button1Click();
+
+    EXPECT_EQ(main.DictMode, c.mode_after);
+    EXPECT_EQ(main.Lenguage, c.lenguage_after);
+    EXPECT_EQ(main.Label2->text(), c.label2_after);
+    EXPECT_EQ(main.StaysOnTop(), c.box);
+    EXPECT_EQ(main.Alwayontop1->isChecked(), c.box);
+    EXPECT_EQ(main.AlwaysOnTop, "Top");  // the saved code is not the box's business
+  }
+}
+
+TEST_F(OptionsDialogTest, OkKeepsTheWindowInPlaceWhenTheModeIsUnchanged) {
+  SetMain("mode2", "Serbian", "S>E", false);
+  w.PlaceOnModeChange = true;
+  w.SetBounds(10, 20, 282, 300);
+  w.EnglishtoSerbian1->setChecked(true);
+  w.SerbianToEnglish1->setChecked(false);
+  dlg.FormShow();
+  ASSERT_TRUE(dlg.GroupBox3->isHidden());
+
+  dlg.Button1Click();
+
+  EXPECT_EQ(p.outerBounds(&w), QRect(10, 20, 282, 300));
+  // The hidden direction group still decides the direction, as FormShow set it.
+  EXPECT_EQ(w.TranslateDirection, "S>E");
+  EXPECT_FALSE(w.EnglishtoSerbian1->isChecked());
+  EXPECT_TRUE(w.SerbianToEnglish1->isChecked());
+}
+
+TEST_F(OptionsDialogTest, FirstRunOkSwitchesToTheSelectedModeWithoutALanguage) {
+  SetMain("", "", "", false);
+  w.PlaceOnModeChange = true;
+  w.SetBounds(10, 20, 282, 300);
+  TfOpcije first_run(w, &w);
+  w.fOpcije = &first_run;
+  first_run.FormShow();
+
+  first_run.Button1Click();
+
+  EXPECT_EQ(w.DictMode, "mode2");
+  EXPECT_EQ(w.Height(), 317);  // the mode's default size and place
+  EXPECT_EQ(w.TranslateDirection, "E>S");
+  EXPECT_TRUE(w.EnglishtoSerbian1->isChecked());
+  EXPECT_EQ(w.Lenguage, "");
+  EXPECT_FALSE(w.StaysOnTop());
+  w.fOpcije = &dlg;
+}
+
+struct ImportCase {
+  const char* name;
+  const char* file;  // "" cancels the file dialog
+  const char* lenguage;
+  QStringList warnings;
+  int errors;
+  int64_t entries_after;
+  int gauge_maximum;
+  int gauge_value;
+};
+
+TEST_F(OptionsDialogTest, ImportMergesReportsAndAlwaysRestoresTheDialogAndTheGrid) {
+  const ImportCase cases[] = {
+      {"adds", "other.dat", "English",
+       {"Import of words is completed!!!\r\nIn dictionary was added 1 words."}, 0, 3, 2, 1},
+      {"refused", "myzolvik.dat", "Serbian",
+       {"Ovaj fajl se nemoze importovati! ",
+        "Importovanje reci je uspesno zavrseno!!!\r\nUbaceno je 0 reci."},
+       0, 2, 100, 0},
+      {"damaged", "damaged.dat", "English", {}, 1, 2, 100, 0},
+      {"missing", "missing.dat", "English", {}, 1, 2, 100, 0},
+      {"cancelled", "", "English", {}, 0, 2, 100, 0},
+  };
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  Table other("other");
+  Fill(other, {{"DOG", "PAS"}, {"CAT", "MACKA"}});
+  other.saveToFile(QFile::encodeName(dir.filePath("other.dat")).toStdString());
+  other.saveToFile(QFile::encodeName(dir.filePath("myzolvik.dat")).toStdString());
+  QFile damaged(dir.filePath("damaged.dat"));
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+  damaged.write("this is no dictionary");
+  damaged.close();
+
+  for (const ImportCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fp;
+    TfMain main(fp);
+    TfOpcije d(main);
+    Fill(main.dsZolvik, {{"DOG", "PAS"}, {"HOUSE", "KUCA"}});
+    main.Lenguage = c.lenguage;
+    fp.file_to_open = *c.file ? dir.filePath(c.file) : QString();
+    bool checked_during = false;
+    fp.while_box_open = [&] {
+      checked_during = true;
+      EXPECT_FALSE(d.Gauge1->isHidden());
+      EXPECT_TRUE(d.cbLeng->isHidden());
+      EXPECT_TRUE(d.Label1->isHidden());
+      EXPECT_TRUE(d.cbOnTop->isHidden());
+      EXPECT_TRUE(d.cbClipboard->isHidden());
+      EXPECT_FALSE(main.GridAttached());
+    };
+
+    d.Button3->click();
+
+    EXPECT_TRUE(checked_during);
+    EXPECT_EQ(fp.warnings, c.warnings);
+    EXPECT_EQ(fp.errors.size(), c.errors) << fp.errors.join("|").toStdString();
+    main.dsZolvik.setFiltered(false);
+    EXPECT_EQ(main.dsZolvik.recordCount(), c.entries_after);
+    EXPECT_EQ(d.Gauge1->maximum(), c.gauge_maximum);
+    EXPECT_EQ(d.Gauge1->value(), c.gauge_value);
+    EXPECT_TRUE(d.Gauge1->isHidden());
+    EXPECT_FALSE(d.cbLeng->isHidden());
+    EXPECT_FALSE(d.Label1->isHidden());
+    EXPECT_FALSE(d.cbOnTop->isHidden());
+    EXPECT_FALSE(d.cbClipboard->isHidden());
+    EXPECT_TRUE(main.GridAttached());
+  }
+}
+
+TEST_F(OptionsDialogTest, ASecondImportCountsFromZero) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  Table other("other");
+  Fill(other, {{"CAT", "MACKA"}});
+  const std::string path = QFile::encodeName(dir.filePath("other.dat")).toStdString();
+  other.saveToFile(path);
+  Fill(w.dsZolvik, {});
+  w.Lenguage = "English";
+  p.file_to_open = dir.filePath("other.dat");
+
+  dlg.Button3->click();
+  dlg.Button3->click();
+
+  EXPECT_EQ(p.warnings,
+            QStringList({"Import of words is completed!!!\r\nIn dictionary was added 1 words.",
+                         "Import of words is completed!!!\r\nIn dictionary was added 0 words."}));
+  EXPECT_EQ(dlg.Gauge1->value(), 0);
+}
+
+}  // namespace
+}  // namespace zolvik::ui

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include "core/errors.h"
 #include "core/letter_folding.h"
 #include "ui/main/main_window.h"
 #include "ui/main/word_edit.h"
@@ -70,10 +71,6 @@ std::optional<uint32_t> NarrowestFieldWidth(std::string_view field_name,
     }
   }
   return narrowest;
-}
-
-bool SameEntry(const std::optional<Bookmark>& a, const Bookmark& b) {
-  return a && a->entry == b.entry && a->generation == b.generation;
 }
 
 std::string Reminder(std::string_view lenguage) {
@@ -246,8 +243,10 @@ void TfAdd::Button1Click() {
   if (EntryKind == "edit") {
     // A clipboard lookup while the dialog was open may have moved the table; the entry to change
     // is the one the edit command opened.
-    main_table.gotoBookmark(edited_entry_);
-    if (edited_entry_ && !SameEntry(main_table.bookmark(), *edited_entry_)) {
+    try {
+      main_table.gotoBookmark(edited_entry_);
+    } catch (const Error&) {
+      if (!main_table.filtered()) throw;
       // That lookup's filter hides the entry: show the whole table, where it is.
       main_table.setFiltered(false);
       main_table.gotoBookmark(edited_entry_);
