@@ -1,6 +1,7 @@
 #include "core/word_lookup.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -93,8 +94,12 @@ class BestEntrySearch {
   const Table& table_;
   std::string_view search_;
   std::string variant_;
-  int64_t first_row_at_depth_[kMaxCountedChars + 1] = {-1, -1, -1, -1, -1, -1,
-                                                       -1, -1, -1, -1, -1};
+  // The first row of any range of that depth (depths past kMaxCountedChars count as it); -1: none.
+  std::array<int64_t, kMaxCountedChars + 1> first_row_at_depth_ = [] {
+    std::array<int64_t, kMaxCountedChars + 1> rows;
+    rows.fill(-1);
+    return rows;
+  }();
   std::vector<int64_t> exact_rows_;
 };
 

@@ -177,9 +177,11 @@ TEST_F(DictionaryImportTest, RefusalIsACaseSensitiveSubstringOfThePath) {
       {"ZOLVIK.DAT", false},
       {"zolvik_dat", false},
   };
+  int folder = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.relative_path);
-    const std::string path = WriteSource(c.relative_path, {{"ONE", "JEDAN"}});
+    const std::string path =
+        WriteSource("case" + std::to_string(folder++) + "/" + c.relative_path, {{"ONE", "JEDAN"}});
     auto main_table = MainTable({});
     Table source("cdsImport");
     RecordingProgress progress;

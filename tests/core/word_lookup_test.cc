@@ -157,6 +157,8 @@ const std::vector<Pair>& SmallDictionary() {
       {"{UMA", "small yuscii"},
       {"X", "IKS"},
       {"XYLOPHONE", "KSILOFON"},
+      {"TELEVISIOA", "AGREES IN NINE"},
+      {"TELEVISION", "TELEVIZIJA"},
       {"&", "I"},
   };
   return pairs;
@@ -180,6 +182,8 @@ TEST(WordLookupTest, DocumentedCases) {
       {"no exact match: longest prefix wins", "HOTELS", "E>S", "HOTEL", "HOTEL", "", 5, "DA"},
       {"longer than ten: the first entry agreeing in ten characters", "INTERNATIONALIST",
        "E>S", "INTERNATIONAL", "ME\\UNARODNI", "", 3, "DA"},
+      {"ten agreeing characters beat nine", "televisions", "E>S", "TELEVISION", "TELEVIZIJA",
+       "", 2, "DA"},
       {"longer than ten with an exact match", "internationale", "E>S", "INTERNATIONALE",
        "INTERNACIONALA", "INTERNACIONALA; ", 3, "DA"},
       {"capitals then small letters still match exactly", "abcd", "E>S", "ABcd", "mixed case",
@@ -317,9 +321,15 @@ class RandomDictionary {
       const int kind = static_cast<int>(Pick(0, 9));
       if (kind == 0 && !pairs.empty()) {
         pairs.push_back(pairs[Pick(0, pairs.size() - 1)]);  // a duplicate pair
-      } else if (kind == 1 && !pairs.empty() && pairs.back().english) {
-        // The same word with a longer tail: long shared prefixes, past ten characters too.
-        pairs.push_back({*pairs.back().english + Word(1, 8), Word(1, 6)});
+      } else if ((kind == 1 || kind == 4) && !pairs.empty()) {
+        // A sibling of a held word: cut somewhere and given another tail, so that words share
+        // prefixes of every length, past ten characters too.
+        const Pair& base = pairs[Pick(0, pairs.size() - 1)];
+        auto sibling = [this](const Text& word) -> Text {
+          if (!word) return Word(1, 14);
+          return word->substr(0, Pick(0, word->size())) + Word(0, 8);
+        };
+        pairs.push_back({sibling(base.english), sibling(base.serbian)});
       } else {
         Text english = Word(1, 14);
         Text serbian = Word(1, 14);
