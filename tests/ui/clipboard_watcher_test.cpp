@@ -1,1 +1,318 @@
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include "core/errors.h"
+#include "core/table.h"
+#include "tests/ui/fake_platform.h"
+#include "ui/main/main_window.h"
+#include "ui/main/word_edit.h"
+
+namespace zolvik::ui {
+namespace {
+
+const char kMarker[] = "-";  // an edit's text that the watcher has not touched
+const char kNoLookup[] = "*";  // the translations line before a lookup empties it
+
+class ClipboardWatcherTest : public ::testing::Test {
+ protected:
+  void SetUp() override { MakeWindow(); }
+
+  void MakeWindow() {
+    window_ = std::make_unique<TfMain>(platform_);
+    Table& table = window_->dsZolvik;
+    table.create({{"Engleski", 40}, {"Srpski", 40}});
+    for (const auto& [english, serbian] : std::vector<std::pair<const char*, const char*>>{
+             {"FOREST", "[UMA"}, {"HOUSE", "KU]A"}, {"TREE", "DRVO"}}) {
+      table.append();
+      table.setFieldText("Engleski", english);
+      table.setFieldText("Srpski", serbian);
+      table.post();
+    }
+    Settle();  // the start-up tick
+  }
+
+  TfMain& w() { return *window_; }
+
+  // Runs the event loop until no tick is due (the start-up tick, a change, a retry).
+  void Settle() {
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !w().Timer1->isActive(); }));
+    QCoreApplication::processEvents();
+  }
+
+  void Copy(const QString& text, bool secret = false) {
+    platform_.copyFromOtherProgram(text, secret);
+    Settle();
+  }
+
+  void MarkEdits() {
+    for (WordEdit* edit : {w().Edit1, w().Edit2, w().Edit3}) edit->setText8(kMarker);
+    w().Edit4->setText8(kNoLookup);
+  }
+  bool LookedUp() { return w().Edit4->text8() != kNoLookup; }
+
+  FakePlatform platform_;
+  std::unique_ptr<TfMain> window_;
+};
+
+TEST_F(ClipboardWatcherTest, FillsTheEditsOfModeAndDirectionAndLooksUpWithTheDirection) {
+  struct Case {
+    const char* mode;
+    const char* direction;
+    bool edit1, edit2, edit3;
+    const char* order_after;  // the lookup's order; "" when the direction selects none
+  };
+  const Case cases[] = {
+      {"mode2", "E>S", true, false, false, "Engleski"},
+      {"mode2", "S>E", false, true, false, "Srpski"},
+      {"mode2", "", false, false, false, ""},
+      {"mode1", "E>S", true, false, false, "Engleski"},
+      {"mode1", "S>E", true, false, false, "Srpski"},
+      {"mode1", "X", true, false, false, ""},
+      {"lite", "E>S", true, false, false, "Engleski"},
+      {"lite", "S>E", false, false, false, "Srpski"},
+      {"line", "E>S", true, false, true, "Engleski"},
+      {"line", "S>E", false, false, true, "Srpski"},
+      {"line", "", false, false, true, ""},
+      {"", "E>S", true, false, false, "Engleski"},
+      {"", "S>E", false, false, false, "Srpski"},
+  };
+  const std::string taken = "{uma";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + c.direction);
+    w().DictMode = c.mode;
+    w().TranslateDirection = c.direction;
+    w().dsZolvik.selectOrder("");
+    w().LastClipboardText.clear();  // so that the same text is taken again
+    MarkEdits();
+    Copy(QStringLiteral("  šuma"));
+
+    EXPECT_EQ(w().LastClipboardText, taken);
+    EXPECT_EQ(w().Edit1->text8(), c.edit1 ? taken : kMarker);
+    EXPECT_EQ(w().Edit2->text8(), c.edit2 ? taken : kMarker);
+    EXPECT_EQ(w().Edit3->text8(), c.edit3 ? taken : kMarker);
+    EXPECT_TRUE(LookedUp());
+    EXPECT_EQ(w().dsZolvik.currentOrder(), c.order_after);
+    if (std::string(c.direction) == "S>E") {
+      EXPECT_EQ(w().Edit4->text8(), "FOREST; ");
+    }
+    EXPECT_EQ(platform_.clipboard, QString::fromLatin1(taken.c_str()));
+  }
+  EXPECT_TRUE(platform_.errors.isEmpty());
+}
+
+TEST_F(ClipboardWatcherTest, RewritesOnlyChangedTextsAndLooksUpOnlyNewOnes) {
+  platform_.notify_own_writes = true;  // the watcher's own write must not feed itself
+  w().DictMode = "mode2";
+  w().TranslateDirection = "E>S";
+  struct Step {
+    QString copied;  // null: a picture, no text
+    bool looked_up;
+    QString clipboard_after;
+    int writes;  // clipboard writes so far
+  };
+  const Step steps[] = {
+      {QStringLiteral("  house"), true, QStringLiteral("house"), 1},
+      {QStringLiteral("house"), false, QStringLiteral("house"), 1},
+      {QStringLiteral("   house"), false, QStringLiteral("house"), 2},
+      {QStringLiteral("šuma"), true, QStringLiteral("{uma"), 3},
+      {QStringLiteral("{uma"), false, QStringLiteral("{uma"), 3},
+      {QString(), false, QStringLiteral("{uma"), 3},
+      {QStringLiteral("Šuma"), true, QStringLiteral("[uma"), 4},
+      {QStringLiteral("\thouse "), true, QStringLiteral("\thouse "), 4},
+      {QStringLiteral(""), true, QStringLiteral(""), 4},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.copied.toStdString());
+    MarkEdits();
+    const int reads_before = platform_.clipboard_reads;
+    if (step.copied.isNull()) {
+      platform_.clipboard_has_text = false;
+      emit platform_.clipboardChanged();
+      Settle();
+      EXPECT_EQ(platform_.clipboard_reads, reads_before);
+      platform_.clipboard_has_text = true;
+    } else {
+      Copy(step.copied);
+    }
+    EXPECT_EQ(LookedUp(), step.looked_up);
+    EXPECT_EQ(w().Edit1->text8(), step.looked_up ? w().LastClipboardText : kMarker);
+    EXPECT_EQ(platform_.clipboard, step.clipboard_after);
+    EXPECT_EQ(platform_.clipboard_writes, step.writes);
+  }
+  EXPECT_TRUE(platform_.errors.isEmpty());
+}
+
+TEST_F(ClipboardWatcherTest, TextWindows1250CannotHoldIsShownAsQuestionMarksButNotRewritten) {
+  w().DictMode = "mode1";
+  w().TranslateDirection = "E>S";
+  const std::pair<QString, std::string> cases[] = {
+      {QStringLiteral("дом"), "???"},
+      {QStringLiteral("  tree \U0001F333"), "tree ?"},
+  };
+  for (const auto& [copied, shown] : cases) {
+    SCOPED_TRACE(shown);
+    MarkEdits();
+    Copy(copied);
+    EXPECT_EQ(platform_.clipboard, copied);
+    EXPECT_EQ(platform_.clipboard_writes, 0);
+    EXPECT_EQ(w().LastClipboardText, shown);
+    EXPECT_EQ(w().Edit1->text8(), shown);
+    EXPECT_TRUE(LookedUp());
+  }
+}
+
+TEST_F(ClipboardWatcherTest, SecretTextIsLeftAlone) {
+  w().DictMode = "mode2";
+  w().TranslateDirection = "E>S";
+  Copy(QStringLiteral("house"));
+  MarkEdits();
+  const int reads = platform_.clipboard_reads;
+
+  Copy(QStringLiteral("  hunter2"), /*secret=*/true);
+
+  EXPECT_EQ(platform_.clipboard_reads, reads);
+  EXPECT_EQ(platform_.clipboard, QStringLiteral("  hunter2"));
+  EXPECT_EQ(platform_.clipboard_writes, 0);
+  EXPECT_EQ(w().LastClipboardText, "house");
+  EXPECT_EQ(w().Edit1->text8(), kMarker);
+  EXPECT_FALSE(LookedUp());
+}
+
+// What the window looked like while the error box was open.
+struct AtBox {
+  std::string last, edit1, edit4;
+  QString clipboard;
+};
+
+TEST_F(ClipboardWatcherTest, FailedReadActsOnTheEmptyTextThenShowsTheErrorAndTriesAgain) {
+  w().DictMode = "mode2";
+  w().TranslateDirection = "E>S";
+  Copy(QStringLiteral("house"));
+  MarkEdits();
+  AtBox at_box;
+  platform_.while_box_open = [&] {
+    at_box = {w().LastClipboardText, w().Edit1->text8(), w().Edit4->text8(), platform_.clipboard};
+  };
+  platform_.fail_reads = 1;
+
+  Copy(QStringLiteral("tree"));
+
+  EXPECT_EQ(platform_.errors, QStringList{QStringLiteral("Cannot open clipboard.")});
+  EXPECT_EQ(at_box.last, "");
+  EXPECT_EQ(at_box.edit1, "");
+  EXPECT_EQ(at_box.edit4, "");  // the empty text was looked up
+  // The retry took the text without anything else changing on the clipboard.
+  EXPECT_EQ(w().LastClipboardText, "tree");
+  EXPECT_EQ(w().Edit1->text8(), "tree");
+  EXPECT_EQ(w().Edit4->text8(), "DRVO; ");
+}
+
+TEST_F(ClipboardWatcherTest, FailedWriteActsOnTheTextThenShowsTheErrorAndTriesAgain) {
+  w().DictMode = "mode2";
+  w().TranslateDirection = "E>S";
+  AtBox at_box;
+  platform_.while_box_open = [&] {
+    at_box = {w().LastClipboardText, w().Edit1->text8(), w().Edit4->text8(), platform_.clipboard};
+    w().Edit4->setText8(kNoLookup);
+  };
+  platform_.fail_writes = 1;
+
+  Copy(QStringLiteral("  tree"));
+
+  EXPECT_EQ(platform_.errors, QStringList{QStringLiteral("Cannot open clipboard.")});
+  EXPECT_EQ(at_box.last, "tree");
+  EXPECT_EQ(at_box.edit1, "tree");
+  EXPECT_EQ(at_box.edit4, "DRVO; ");
+  EXPECT_EQ(at_box.clipboard, QStringLiteral("  tree"));
+  // The retry put the text back and looked nothing up again.
+  EXPECT_EQ(platform_.clipboard, QStringLiteral("tree"));
+  EXPECT_FALSE(LookedUp());
+}
+
+TEST_F(ClipboardWatcherTest, OneErrorBoxWhileItIsOpenAndTicksGoOnMeanwhile) {
+  w().DictMode = "mode2";
+  w().TranslateDirection = "E>S";
+  std::string taken_while_open;
+  platform_.while_box_open = [&] {
+    // The retries keep failing, then one succeeds, all while this box is open.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w().LastClipboardText == "tree"; }));
+    taken_while_open = w().Edit1->text8();
+  };
+  platform_.fail_reads = 4;
+
+  Copy(QStringLiteral("tree"));
+
+  EXPECT_EQ(platform_.errors.size(), 1);
+  EXPECT_EQ(platform_.fail_reads, 0);
+  EXPECT_EQ(taken_while_open, "tree");
+}
+
+TEST_F(ClipboardWatcherTest, ErrorOfTheLookupIsShownOnceForItsText) {
+  w().dsZolvik.close();
+  w().DictMode = "mode2";
+  w().TranslateDirection = "E>S";
+
+  Copy(QStringLiteral("house"));
+  Copy(QStringLiteral("house"));
+
+  ASSERT_EQ(platform_.errors.size(), 1);
+  EXPECT_TRUE(platform_.errors[0].contains(QStringLiteral("closed dataset")));
+  EXPECT_EQ(w().LastClipboardText, "house");
+}
+
+TEST_F(ClipboardWatcherTest, ChangeDuringATickIsTakenAfterItNotInsideIt) {
+  w().DictMode = "mode2";
+  w().TranslateDirection = "E>S";
+  int reads_inside = -1;
+  platform_.while_reading = [&] {
+    platform_.while_reading = nullptr;
+    w().Timer1Timer();  // must not start a second tick inside the first
+    reads_inside = platform_.clipboard_reads;
+    platform_.copyFromOtherProgram(QStringLiteral("tree"));
+  };
+
+  Copy(QStringLiteral("house"));
+
+  EXPECT_EQ(reads_inside, 1);
+  EXPECT_EQ(w().LastClipboardText, "tree");
+  EXPECT_EQ(w().Edit1->text8(), "tree");
+  EXPECT_EQ(platform_.clipboard_reads, 2);
+}
+
+TEST(ClipboardWatcherStartTest, TakesTheTextAlreadyOnTheClipboard) {
+  FakePlatform platform;
+  platform.clipboard = QStringLiteral("house");
+  platform.clipboard_has_text = true;
+  TfMain window(platform);
+  window.DictMode = "mode2";
+  window.TranslateDirection = "E>S";
+
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.LastClipboardText == "house"; }));
+  EXPECT_EQ(window.Edit1->text8(), "house");
+}
+
+TEST(ClipboardWatcherStartTest, PollsWhenThePlatformGivesNoNotification) {
+  FakePlatform platform;
+  platform.notifies = false;
+  TfMain window(platform);
+  window.DictMode = "mode2";
+  window.TranslateDirection = "S>E";
+  QCoreApplication::processEvents();  // the start-up tick, with nothing on the clipboard yet
+
+  platform.clipboard = QStringLiteral("  kuća");  // placed without a word to anybody
+  platform.clipboard_has_text = true;
+
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.LastClipboardText == "ku}a"; }));
+  EXPECT_EQ(window.Edit2->text8(), "ku}a");
+  EXPECT_EQ(platform.clipboard, QStringLiteral("ku}a"));
+}
+
+}  // namespace
+}  // namespace zolvik::ui

@@ -34,7 +34,9 @@ QString FakePlatform::clipboardText() {
     --fail_reads;
     throw Error("Cannot open clipboard");
   }
-  return clipboard;
+  const QString text = clipboard;
+  if (while_reading) while_reading();
+  return text;
 }
 
 void FakePlatform::setClipboardText(const QString& text) {
@@ -46,6 +48,7 @@ void FakePlatform::setClipboardText(const QString& text) {
   clipboard = text;
   clipboard_has_text = true;
   clipboard_secret = false;
+  if (notify_own_writes) emit clipboardChanged();
 }
 
 void FakePlatform::copyFromOtherProgram(const QString& text, bool secret) {

@@ -30,6 +30,11 @@ class FakePlatform : public Platform {
   int fail_reads = 0;   // the next N reads throw "Cannot open clipboard"
   int fail_writes = 0;  // the next N writes throw "Cannot open clipboard"
   bool notifies = true;
+  // Called inside clipboardText() once the text is taken, as while a slow owner answers and the
+  // event loop runs; a change made here is a later one.
+  std::function<void()> while_reading;
+  // setClipboardText() announces the change too, as Qt does for the program's own writes.
+  bool notify_own_writes = false;
 
   bool confirm_answer = true;
   QString file_to_open;  // empty: the file dialog is cancelled
