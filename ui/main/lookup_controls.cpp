@@ -4,7 +4,6 @@
 #include <string>
 
 #include <QAction>
-#include <QLabel>
 
 #include "core/letter_folding.h"
 #include "ui/main/main_window.h"
@@ -105,12 +104,12 @@ void TfMain::SerbianToEnglish1Click() {
 void TfMain::Label1Click() {
   if (DictMode != "mode1") return;
   if (TranslateDirection == "E>S") {
-    if (Lenguage == "Serbian") Label1->setText(QStringLiteral("Srpski -> Engleski"));
-    if (Lenguage == "English") Label1->setText(QStringLiteral("Serbian -> English"));
+    if (Lenguage == "Serbian") SetLabel1Caption(QStringLiteral("Srpski -> Engleski"));
+    if (Lenguage == "English") SetLabel1Caption(QStringLiteral("Serbian -> English"));
     TranslateDirection = "S>E";
   } else {
-    if (Lenguage == "Serbian") Label1->setText(QStringLiteral("Engleski -> Srpski"));
-    if (Lenguage == "English") Label1->setText(QStringLiteral("English -> Serbian"));
+    if (Lenguage == "Serbian") SetLabel1Caption(QStringLiteral("Engleski -> Srpski"));
+    if (Lenguage == "English") SetLabel1Caption(QStringLiteral("English -> Serbian"));
     TranslateDirection = "E>S";
   }
 }
