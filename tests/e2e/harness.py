@@ -43,7 +43,7 @@ TIMEOUT_S = 5.0
 START_TIMEOUT_S = 20.0  # the splash alone takes 5 s; sanitizer builds start slowly
 SHOTS = os.path.join(tempfile.gettempdir(), "zolvik-e2e-screenshots")
 
-REQUIRED_TOOLS = ("Xvfb", "openbox", "xdotool", "xclip", "xprop", "xwininfo")
+REQUIRED_TOOLS = ("Xvfb", "openbox", "xdotool", "xclip", "xprop", "xwininfo", "setxkbmap")
 
 
 class E2EError(AssertionError):
@@ -80,6 +80,10 @@ class Display:
         self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(),
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         poll_until(self._window_manager_ready, "openbox to manage the display", timeout=10)
+        # A keyboard with the Serbian Latin letters (QWERTZ; xdotool finds every letter by its
+        # symbol). Without them xdotool remaps a key for each such letter it types, and the
+        # mapping changes can swallow the clicks that follow.
+        run(["setxkbmap", "-layout", "rs", "-variant", "latin"], env=self.env())
 
     def _read_display_number(self, fd):
         deadline = time.monotonic() + 10
@@ -192,13 +196,18 @@ class Program:
             return f.read().decode("utf-8", "replace")
 
     # --- windows ------------------------------------------------------------------------------
+    # Qt gives a window a new native window when its frame or stay-on-top state changes, so
+    # helpers take a window by its title (str) and look it up on each use; an id (int) is used
+    # as it is.
 
     def windows(self, title=None, visible=True):
         """Window ids of this process, optionally only those whose title is exactly `title`."""
-        argv = ["xdotool", "search"]
+        argv = ["xdotool", "search", "--all"]
         if visible:
             argv.append("--onlyvisible")
-        argv += ["--pid", str(self.pid), "--name", regex_literal(title) if title else "."]
+        argv += ["--pid", str(self.pid)]
+        if title is not None:
+            argv += ["--name", regex_literal(title)]
         out = run(argv, env=self.display.env(), check=False)
         return [int(w) for w in out.split()]
 
@@ -207,36 +216,42 @@ class Program:
         def find():
             self._fail_if_ended(f"the window {title!r}")
             found = self.windows(title)
-            return found[0] if found else None
-        return poll_until(find, f"a visible window titled {title!r}", timeout,
+            return found[0] if len(found) == 1 else None
+        return poll_until(find, f"one visible window titled {title!r}", timeout,
                           lambda: self.test.screenshot("no-window"))
+
+    def window(self, window):
+        return self.wait_window(window) if isinstance(window, str) else window
 
     def wait_no_window(self, title, timeout=TIMEOUT_S):
         poll_until(lambda: not self.windows(title), f"the window {title!r} to go away", timeout,
                    lambda: self.test.screenshot("window-stays"))
 
     def wait_ready(self, timeout=START_TIMEOUT_S):
-        """Waits for the end of the splash: the main window shown and nothing else of ours."""
+        """Waits for the end of the splash: the main window is the only visible window of ours,
+        and stays so for a moment (the end of the splash may still change its frame)."""
+        steady = []
         def ready():
             self._fail_if_ended("the main window")
             if time.monotonic() - self.started < SPLASH_MS / 1000 - 0.5:
-                return None
+                return False
             main = self.windows(MAIN_TITLE)
-            if len(main) == 1 and set(self.windows()) == set(main):
-                return main[0]
-            return None
-        self.main = poll_until(ready, "the splash to end and the main window to show", timeout,
-                               lambda: self.test.screenshot("not-ready"))
-        return self.main
+            if len(main) != 1 or set(self.windows()) != set(main):
+                steady.clear()
+                return False
+            steady.append(main[0])
+            return len(steady) >= 6 and len(set(steady[-6:])) == 1
+        poll_until(ready, "the splash to end and the main window to show", timeout,
+                   lambda: self.test.screenshot("not-ready"))
 
     def _fail_if_ended(self, what):
         if not self.running():
             raise E2EError(f"the program ended (status {self.proc.returncode}) while waiting for "
                            f"{what}; its output:\n{self.log()}")
 
-    def close_main(self):
-        """Closes the main window as its caption bar's close button would."""
-        x11.close_window(self.display.name, self.main)
+    def close(self, window=MAIN_TITLE):
+        """Closes a window as its caption bar's close button would (through the window manager)."""
+        x11.close_window(self.display.name, self.window(window))
 
     # --- input --------------------------------------------------------------------------------
 
@@ -245,6 +260,7 @@ class Program:
 
     def activate(self, window):
         """Gives `window` the keyboard focus (bounded, unlike `windowactivate --sync`)."""
+        window = self.window(window)
         self.xdotool("windowactivate", window)
         poll_until(lambda: run(["xdotool", "getactivewindow"], env=self.display.env(),
                                check=False).strip() == str(window),
@@ -253,25 +269,25 @@ class Program:
 
     def click(self, window, x, y, button=1):
         """A click at client coordinates of `window`."""
-        self.xdotool("mousemove", "--window", window, x, y)
+        self.xdotool("mousemove", "--window", self.window(window), x, y)
         self.xdotool("click", button)
 
     def keys(self, *keys):
         """Key presses to the focused window, e.g. keys("ctrl+a", "Return")."""
-        self.xdotool("key", "--delay", 30, *keys)
+        self.xdotool("key", "--delay", 40, *keys)
 
     def type(self, text):
-        self.xdotool("type", "--delay", 30, text)
+        self.xdotool("type", "--delay", 40, text)
 
     def drag(self, window, start, offset, button=1, steps=8):
         """Presses at client point `start` of `window`, moves by `offset` in steps, releases."""
-        self.xdotool("mousemove", "--window", window, *start)
+        self.xdotool("mousemove", "--window", self.window(window), *start)
         self.xdotool("mousedown", button)
+        done = (0, 0)
         for i in range(1, steps + 1):
-            self.xdotool("mousemove_relative", "--", offset[0] // steps if i < steps else
-                         offset[0] - (steps - 1) * (offset[0] // steps),
-                         offset[1] // steps if i < steps else
-                         offset[1] - (steps - 1) * (offset[1] // steps))
+            target = (offset[0] * i // steps, offset[1] * i // steps)
+            self.xdotool("mousemove_relative", "--", target[0] - done[0], target[1] - done[1])
+            done = target
             time.sleep(0.03)
         self.xdotool("mouseup", button)
 
@@ -285,30 +301,54 @@ class Program:
 
     # --- geometry -----------------------------------------------------------------------------
 
-    def outer_bounds(self, window):
-        """(left, top, width, height) of `window` with its frame, as the program saves them."""
-        info = run(["xwininfo", "-id", str(window)], env=self.display.env())
+    def outer_bounds(self, window=MAIN_TITLE):
+        """(left, top, width, height) of a window with its frame, as the program saves them."""
+        window = self.window(window)
+        env = self.display.env()
+        info = run(["xwininfo", "-id", str(window)], env=env)
         value = lambda key: int(re.search(rf"{key}:\s+(-?\d+)", info).group(1))
         x, y = value("Absolute upper-left X"), value("Absolute upper-left Y")
         w, h = value("Width"), value("Height")
-        extents = run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"],
-                      env=self.display.env(), check=False)
+        extents = run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], env=env, check=False)
         match = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", extents)
         left, right, top, bottom = map(int, match.groups()) if match else (0, 0, 0, 0)
         return (x - left, y - top, w + left + right, h + top + bottom)
 
-    def wait_outer_bounds(self, window, expected, timeout=TIMEOUT_S):
+    def wait_outer_bounds(self, expected, window=MAIN_TITLE, timeout=TIMEOUT_S):
         last = []
         def matches():
-            last[:] = [self.outer_bounds(window)]
+            try:
+                last[:] = [self.outer_bounds(window)]
+            except E2EError:  # the window was just replaced
+                return False
             return last[0] == tuple(expected)
         poll_until(matches, f"window bounds {tuple(expected)}", timeout,
                    lambda: f" (last seen {last[0] if last else None})"
                    + self.test.screenshot("bounds"))
 
     # --- boxes --------------------------------------------------------------------------------
+    # Message boxes are dialogs; the splash, titled like the error box, is an ordinary window.
 
-    def dismiss(self, box):
+    def boxes(self, title):
+        """Visible dialog windows of this process titled exactly `title`."""
+        def is_dialog(window):
+            kind = run(["xprop", "-id", str(window), "_NET_WM_WINDOW_TYPE"],
+                       env=self.display.env(), check=False)
+            return "_NET_WM_WINDOW_TYPE_DIALOG" in kind
+        return [window for window in self.windows(title) if is_dialog(window)]
+
+    def wait_box(self, title, timeout=TIMEOUT_S):
+        """The one message box titled `title`."""
+        def find():
+            self._fail_if_ended(f"the box {title!r}")
+            found = self.boxes(title)
+            return found[0] if len(found) == 1 else None
+        return poll_until(find, f"one message box titled {title!r}", timeout,
+                          lambda: self.test.screenshot("no-box"))
+
+    def dismiss(self, title, timeout=TIMEOUT_S):
+        """Presses Enter in the message box titled `title` and waits for it to close."""
+        box = self.wait_box(title, timeout)
         self.activate(box)
         self.keys("Return")
         poll_until(lambda: box not in self.windows(), "the message box to close",
@@ -439,6 +479,7 @@ class E2ETestCase(unittest.TestCase):
     def _clean_up(self):
         for program in self.programs:
             program.finish()
+        self.programs = []
         self.clipboard.finish()
         shutil.rmtree(self.folder, ignore_errors=True)
 
@@ -456,13 +497,14 @@ class E2ETestCase(unittest.TestCase):
         with open(self.path("Zolvik.ini"), "wb") as f:
             f.write(crlf(*lines))
 
-    def remove(self, name):
-        if os.path.exists(self.path(name)):
-            os.remove(self.path(name))
-
     def read(self, name):
         with open(self.path(name), "rb") as f:
             return f.read()
+
+    def fresh_folder(self):
+        """Ends what the test started so far and moves it to a new, empty working folder."""
+        self._clean_up()
+        self.folder = tempfile.mkdtemp(prefix="zolvik-e2e-")
 
     def start(self):
         program = Program(self, self.folder)

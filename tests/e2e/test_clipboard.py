@@ -9,7 +9,7 @@ holds no text and whatever text appears comes from that edit.
 import time
 import unittest
 
-from harness import E2ETestCase
+from harness import MAIN_TITLE, E2ETestCase
 
 SETTINGS = ("Left=0", "Top=749", "Width=1024", "Height=19", "DictMode=line", "Lenguage=English",
             "AlwaysOnTop=Normal", "TranslateDirection=S>E")
@@ -21,28 +21,28 @@ SMALL_PICTURE = (10, 9)  # Image3: a left click opens the popup menu
 
 class ClipboardWatcherTest(E2ETestCase):
 
-    def edit_text(self, program, main, edit):
+    def edit_text(self, program, edit):
         """The text of `edit`, read back through the program's own Copy command."""
         self.clipboard.set_image()
-        program.click(main, *edit)
-        program.menu(main, *SMALL_PICTURE, "c", button=1)
+        program.click(MAIN_TITLE, *edit)
+        program.menu(MAIN_TITLE, *SMALL_PICTURE, "c", button=1)
         return self.clipboard.wait_any_text()
 
     def test_copied_text_is_normalised_shown_and_looked_up_once(self):
         self.make_dictionaries(DICTIONARY)
         self.write_settings(*SETTINGS)
         program = self.start()
-        main = program.wait_ready()
+        program.wait_ready()
 
         # Leading blanks go, the Serbian letter becomes its code, the trailing blank stays.
         self.clipboard.copy("  Šuma ")
         self.clipboard.wait_text("[uma ")
-        self.assertEqual(self.edit_text(program, main, INPUT_EDIT), "[uma ")
+        self.assertEqual(self.edit_text(program, INPUT_EDIT), "[uma ")
 
         # The lookup runs S>E and lists every English word of the exact matches.
         self.clipboard.copy("šuma")
         self.clipboard.wait_text("{uma")
-        translations = self.edit_text(program, main, TRANSLATIONS)
+        translations = self.edit_text(program, TRANSLATIONS)
         for word in ("FOREST", "WOOD"):
             self.assertIn(word, translations)
         self.assertNotIn("HOUSE", translations)
@@ -51,12 +51,12 @@ class ClipboardWatcherTest(E2ETestCase):
         # neither shown nor looked up again: what the user typed over it stays.
         self.clipboard.copy("  šuma")
         self.clipboard.wait_text("{uma")
-        program.click(main, *INPUT_EDIT)
+        program.click(MAIN_TITLE, *INPUT_EDIT)
         program.keys("ctrl+a")
         program.type("abc")
         self.clipboard.copy("šuma")
         self.clipboard.wait_text("{uma")
-        self.assertEqual(self.edit_text(program, main, INPUT_EDIT), "abc")
+        self.assertEqual(self.edit_text(program, INPUT_EDIT), "abc")
 
         # A password manager's secret is left alone: not rewritten, not shown, not looked up.
         self.clipboard.copy("  šifra", secret=True)
@@ -64,7 +64,7 @@ class ClipboardWatcherTest(E2ETestCase):
         while time.monotonic() < deadline:
             self.assertEqual(self.clipboard.text(), "  šifra")
             time.sleep(0.1)
-        self.assertEqual(self.edit_text(program, main, INPUT_EDIT), "abc")
+        self.assertEqual(self.edit_text(program, INPUT_EDIT), "abc")
 
 
 if __name__ == "__main__":

@@ -27,9 +27,9 @@ class StartAndCloseTest(E2ETestCase):
         tables = {name: self.tool.pairs(self.path(name)) for name in ("Zolvik.dat", "UserDB.dat")}
 
         program = self.start()
-        main = program.wait_ready()
-        program.wait_outer_bounds(main, (100, 120, 282, 317))
-        program.close_main()
+        program.wait_ready()
+        program.wait_outer_bounds((100, 120, 282, 317))
+        program.close()
 
         self.assertEqual(program.wait_exit(), 0)
         self.assertEqual(self.read("Zolvik.ini"), MODE2_SETTINGS)
@@ -44,12 +44,11 @@ class StartAndCloseTest(E2ETestCase):
         user_table = self.read("UserDB.dat")
 
         program = self.start()
-        box = program.wait_window(APPLICATION_TITLE, timeout=15)
-        program.dismiss(box)
+        program.dismiss(APPLICATION_TITLE, timeout=15)
         program.wait_ready()
         time.sleep(0.5)
-        self.assertEqual(program.windows(APPLICATION_TITLE), [], "a second error box")
-        program.close_main()
+        self.assertEqual(program.boxes(APPLICATION_TITLE), [], "a second error box")
+        program.close()
 
         self.assertEqual(program.wait_exit(), 0)
         self.assertFalse(os.path.exists(self.path("Zolvik.dat")), "Zolvik.dat was created")
@@ -64,20 +63,23 @@ class StartAndCloseTest(E2ETestCase):
         os.chmod(self.path("Zolvik.ini"), 0o444)
 
         program = self.start()
-        main = program.wait_ready()
-        program.close_main()
-        box = program.wait_window(APPLICATION_TITLE)
-        program.dismiss(box)
+        program.wait_ready()
+        program.close()
+        program.dismiss(APPLICATION_TITLE)
         time.sleep(0.5)
         self.assertTrue(program.running(), "the program ended although its settings were not saved")
-        self.assertEqual(program.windows(MAIN_TITLE), [main], "the main window is gone")
+        self.assertEqual(len(program.windows(MAIN_TITLE)), 1, "the main window is gone")
         self.assertEqual(self.read("Zolvik.ini"), read_only)
 
         # Closing again runs the whole close again; now the file can be replaced.
         os.chmod(self.path("Zolvik.ini"), stat.S_IRUSR | stat.S_IWUSR)
-        program.close_main()
+        left, top, width, height = program.outer_bounds()
+        program.close()
         self.assertEqual(program.wait_exit(), 0)
-        self.assertEqual(self.read("Zolvik.ini"), MODE2_SETTINGS)
+        self.assertEqual(self.read("Zolvik.ini"),
+                         crlf(f"Left={left}", f"Top={top}", f"Width={width}", f"Height={height}",
+                              "DictMode=mode2", "Lenguage=English", "AlwaysOnTop=Normal",
+                              "AutoTranslate=xyz", "TranslateDirection=E>S"))
 
 
 class SavedStateComesBackTest(E2ETestCase):
@@ -88,16 +90,16 @@ class SavedStateComesBackTest(E2ETestCase):
                             "Lenguage=English", "AlwaysOnTop=Normal", "TranslateDirection=E>S")
 
         program = self.start()
-        main = program.wait_ready()
+        program.wait_ready()
         # Popup menu over the banner: Copy, Add words, Edit words, Mode > One fields.
-        program.menu(main, 120, 10, "Down", "Down", "Down", "Down", "Right", "Down", "Return")
-        centred = program.outer_bounds(main)
-        program.wait_outer_bounds(main, (centred[0], centred[1], 282, 317))
+        program.menu(MAIN_TITLE, 120, 10, "Down", "Down", "Down", "Down", "Right", "Down", "Return")
+        centred = program.outer_bounds()
+        program.wait_outer_bounds((centred[0], centred[1], 282, 317))
         # Drag the window by its icon (the form's own drag, not the window manager's).
-        program.drag(main, (20, 20), (60, 40))
+        program.drag(MAIN_TITLE, (20, 20), (60, 40))
         moved = (centred[0] + 60, centred[1] + 40, 282, 317)
-        program.wait_outer_bounds(main, moved)
-        program.close_main()
+        program.wait_outer_bounds(moved)
+        program.close()
         self.assertEqual(program.wait_exit(), 0)
         saved = self.read("Zolvik.ini")
         self.assertEqual(saved, crlf(f"Left={moved[0]}", f"Top={moved[1]}", "Width=282",
@@ -105,9 +107,9 @@ class SavedStateComesBackTest(E2ETestCase):
                                      "AlwaysOnTop=Normal", "TranslateDirection=E>S"))
 
         again = self.start()
-        main = again.wait_ready()
-        again.wait_outer_bounds(main, moved)
-        again.close_main()
+        again.wait_ready()
+        again.wait_outer_bounds(moved)
+        again.close()
         self.assertEqual(again.wait_exit(), 0)
         self.assertEqual(self.read("Zolvik.ini"), saved)
 

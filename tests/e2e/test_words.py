@@ -3,7 +3,7 @@
 import signal
 import unittest
 
-from harness import E2ETestCase
+from harness import MAIN_TITLE, E2ETestCase
 
 SETTINGS = ("Left=100", "Top=120", "Width=282", "Height=317", "DictMode=mode2",
             "Lenguage=English", "AlwaysOnTop=Normal", "TranslateDirection=E>S")
@@ -13,12 +13,12 @@ ADD_WORDS_TITLE = "Zolvik V2.0 - Add words"
 
 class AddedWordsAreKeptTest(E2ETestCase):
 
-    def add_words(self, program, main, open_with, pairs):
+    def add_words(self, program, open_with, pairs):
         """Opens the word entry dialog with `open_with` and confirms each pair, then closes it."""
         if open_with == "button":
-            program.click(main, 176, 8)  # the speed button "A"
+            program.click(MAIN_TITLE, 176, 8)  # the speed button "A"
         else:
-            program.menu(main, 120, 10, "Down", "Down", "Return")  # Copy, Add words
+            program.menu(MAIN_TITLE, 120, 10, "Down", "Down", "Return")  # Copy, Add words
         dialog = program.wait_window(ADD_WORDS_TITLE)
         program.activate(dialog)
         for english, serbian in pairs:
@@ -36,15 +36,16 @@ class AddedWordsAreKeptTest(E2ETestCase):
         stored = [("APPLE", "JABUKA"), ("CHERRY", "TRE[NJA"), ("FOREST", "[UMA")]
         for open_with, ending in (("button", "close"), ("menu", "SIGTERM")):
             with self.subTest(open_with=open_with, ending=ending):
+                self.fresh_folder()
                 self.make_dictionaries(DICTIONARY)
                 self.write_settings(*SETTINGS)
                 main_before = self.tool.pairs(self.path("Zolvik.dat"))
 
                 program = self.start()
-                main = program.wait_ready()
-                self.add_words(program, main, open_with, typed)
+                program.wait_ready()
+                self.add_words(program, open_with, typed)
                 if ending == "close":
-                    program.close_main()
+                    program.close()
                     self.assertEqual(program.wait_exit(), 0)
                 else:
                     program.kill(signal.SIGTERM)
@@ -54,9 +55,6 @@ class AddedWordsAreKeptTest(E2ETestCase):
                 self.assertCountEqual(self.tool.pairs(self.path("Zolvik.dat")),
                                       main_before + stored)
                 self.assertEqual(self.tool.pairs(self.path("UserDB.dat")), stored)
-                program.finish()
-                for name in ("Zolvik.dat", "UserDB.dat", "Zolvik.ini"):
-                    self.remove(name)
 
 
 if __name__ == "__main__":
