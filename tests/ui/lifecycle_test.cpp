@@ -1,1 +1,597 @@
+// Start-up and close of the main window on real files in a temporary current directory: opening
+// the tables, reading the settings or running the first-run options, the end of the splash, and
+// saving at close and at the end of the desktop session.
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include "core/table.h"
+#include "tests/ui/fake_platform.h"
+#include "ui/dialogs/about_window.h"
+#include "ui/dialogs/options_dialog.h"
+#include "ui/main/grid_model.h"
+#include "ui/main/main_window.h"
+#include "ui/main/word_grid.h"
+#include "ui/platform/guard.h"
+#include "ui/platform/qt_platform.h"
+
+namespace zolvik::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+const Pairs kMainWords = {{"&AMP", "AMPERSAND"}, {"APPLE", "JABUKA"}, {"BOOK", "KNJIGA"},
+                          {"&C", "CE"}};
+const Pairs kUserWords = {{"HOUSE", "KU]A"}};
+const char kSettings[] =
+    "Left=-5\r\nTop=40\r\nWidth=282\r\nHeight=300\r\nDictMode=mode1\r\nLenguage=English\r\n"
+    "AlwaysOnTop=fsNormal\r\nAutoTranslate=x y\r\nTranslateDirection=S>E\r\n";
+
+void WriteTable(const std::string& path, const Pairs& pairs) {
+  Table table("fixture");
+  table.create({{"Engleski", 40}, {"Srpski", 40}});
+  for (const auto& [english, serbian] : pairs) {
+    table.append();
+    table.setFieldText("Engleski", english);
+    table.setFieldText("Srpski", serbian);
+    table.post();
+  }
+  table.saveToFile(path);
+}
+
+int64_t EntriesIn(const std::string& path) {
+  Table table("check");
+  table.loadFromFile(path);
+  return table.recordCount();
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Put(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void MakeReadOnly(const std::string& path) {
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+// Dates a file back, so that a later write shows in its time.
+const fs::file_time_type kLongAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
+void MarkOld(const std::string& path) {
+  if (fs::exists(path)) fs::last_write_time(path, kLongAgo);
+}
+bool WasRewritten(const std::string& path) {
+  return fs::exists(path) && fs::last_write_time(path) != kLongAgo;
+}
+
+// Dispatches events until `done` holds or a generous bound passes; false if it never held.
+bool ProcessUntil(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  return done();
+}
+
+QRect Bounds(const TfMain& w) { return QRect(w.Left(), w.Top(), w.Width(), w.Height()); }
+
+class LifecycleTest : public ::testing::Test {
+ protected:
+  LifecycleTest() : old_dir_(QDir::currentPath()) {
+    QDir::setCurrent(dir_.path());
+  }
+  ~LifecycleTest() override {
+    main_.reset();
+    QDir::setCurrent(old_dir_);
+  }
+
+  void WriteAllFiles(const std::string& settings = kSettings) {
+    WriteTable("Zolvik.dat", kMainWords);
+    WriteTable("UserDB.dat", kUserWords);
+    Put("Zolvik.ini", settings);
+  }
+
+  // The program block's part: build the window and run its creation handler through the guard.
+  // A modal options dialog that opens meanwhile is handed to `first_run`, then closed if open.
+  void Start() {
+    main_ = std::make_unique<TfMain>(platform_);
+    built_ = Bounds(*main_);
+    QTimer watcher;
+    watcher.setInterval(0);
+    QObject::connect(&watcher, &QTimer::timeout, [this] {
+      auto* dialog = qobject_cast<TfOpcije*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || !dialog->isVisible()) return;
+      ++dialogs_shown_;
+      if (first_run_) std::exchange(first_run_, nullptr)(*dialog);
+      if (dialog->isVisible()) dialog->reject();
+    });
+    watcher.start();
+    RunGuarded(platform_, [this] { main_->FormCreate(); });
+  }
+
+  void EndSplash() { main_->fAbout->Timer1Timer(); }
+
+  // Closes the window as the user does; true when it closed for good.
+  bool Close() {
+    QSignalSpy closed(main_.get(), &TfMain::closedForGood);
+    const bool accepted = main_->close();
+    EXPECT_EQ(accepted, closed.count() == 1);
+    return accepted;
+  }
+
+  QTemporaryDir dir_;
+  QString old_dir_;
+  FakePlatform platform_;
+  std::unique_ptr<TfMain> main_;
+  QRect built_;
+  int dialogs_shown_ = 0;
+  std::function<void(TfOpcije&)> first_run_;
+};
+
+// --- start-up --------------------------------------------------------------------------------
+
+TEST_F(LifecycleTest, NormalStartOpensTablesAndReadsSettingsWithoutApplyingThem) {
+  WriteAllFiles();
+  Start();
+  TfMain& w = *main_;
+  EXPECT_TRUE(platform_.errors.isEmpty()) << platform_.errors.join("|").toStdString();
+  EXPECT_EQ(dialogs_shown_, 0);
+
+  ASSERT_TRUE(w.dsZolvik.isOpen());
+  ASSERT_TRUE(w.dsUserDB.isOpen());
+  EXPECT_EQ(w.dsZolvik.currentOrder(), "Engleski");
+  EXPECT_EQ(w.dsUserDB.currentOrder(), "Engleski");
+  EXPECT_EQ(w.dsZolvik.filterText(), "engleski = '&*'");
+  EXPECT_TRUE(w.dsZolvik.filtered());
+  EXPECT_EQ(w.dsZolvik.recordCount(), 2);  // "&AMP" and "&C"
+  EXPECT_EQ(w.DataSource1->title(0), "Engleski");
+  EXPECT_EQ(w.DataSource1->title(1), "Srpski");
+  EXPECT_EQ(w.DBGrid1->wordColumnWidth(0), 118);
+  EXPECT_EQ(w.DBGrid1->wordColumnWidth(1), 118);
+
+  EXPECT_EQ(QRect(w.SavedLeft, w.SavedTop, w.SavedWidth, w.SavedHeight), QRect(-5, 40, 282, 300));
+  EXPECT_EQ(w.DictMode, "mode1");
+  EXPECT_EQ(w.Lenguage, "English");
+  EXPECT_EQ(w.AlwaysOnTop, "fsNormal");
+  EXPECT_EQ(w.AutoTranslate, "x y");
+  EXPECT_EQ(w.TranslateDirection, "S>E");
+  EXPECT_TRUE(w.PlaceOnModeChange);
+  EXPECT_TRUE(w.Alwayontop1->isChecked());  // "fsNormal" marks the item
+  EXPECT_FALSE(w.EnglishtoSerbian1->isChecked());
+  EXPECT_TRUE(w.SerbianToEnglish1->isChecked());
+
+  // Only the splash is up: stay-on-top and centred on the 1024 x 768 desktop; the main window is
+  // hidden, sizeless, at its corner, and no mode has been applied yet.
+  ASSERT_NE(w.fAbout, nullptr);
+  EXPECT_TRUE(w.fAbout->isVisible());
+  EXPECT_TRUE(w.fAbout->isWindow());
+  EXPECT_TRUE(platform_.isStayOnTop(w.fAbout));
+  EXPECT_EQ(platform_.outerBounds(w.fAbout), QRect(337, 305, 350, 158));
+  EXPECT_FALSE(w.fAbout->SplashDone);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(Bounds(w), QRect(337, 305, 0, 0));
+  EXPECT_EQ(w.MinWidth(), 0);
+  EXPECT_FALSE(w.Jednopolje1->isChecked());
+}
+
+TEST_F(LifecycleTest, DirectionAndOnTopCodesSetTheirCheckMarks) {
+  struct Case {
+    const char* direction;
+    const char* on_top;
+    bool english_to_serbian, serbian_to_english, always_on_top;
+  };
+  const Case cases[] = {
+      {"E>S", "Top", true, false, true},
+      {"S>E", "Normal", false, true, false},
+      {"e>s", "top", false, false, false},
+      {"E>S ", "fsNormal", false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.direction);
+    WriteAllFiles(std::string("Left=1\r\nTop=2\r\nWidth=3\r\nHeight=4\r\nTranslateDirection=") +
+                  c.direction + "\r\nAlwaysOnTop=" + c.on_top + "\r\n");
+    Start();
+    EXPECT_EQ(main_->EnglishtoSerbian1->isChecked(), c.english_to_serbian);
+    EXPECT_EQ(main_->SerbianToEnglish1->isChecked(), c.serbian_to_english);
+    EXPECT_EQ(main_->Alwayontop1->isChecked(), c.always_on_top);
+    main_.reset();
+  }
+}
+
+// Each failing step is shown once, start-up goes on, and nothing is applied after it.
+TEST_F(LifecycleTest, FailingStartUpStepsShowOneErrorAndStopThere) {
+  struct Case {
+    const char* name;
+    std::function<void()> files;
+    const char* error;
+    bool main_open, user_open;
+    QRect saved;
+  };
+  const Case cases[] = {
+      {"missing main table", [] { WriteTable("UserDB.dat", kUserWords); Put("Zolvik.ini", kSettings); },
+       "Cannot open file Zolvik.dat.", false, false, QRect()},
+      {"missing user table", [] { WriteTable("Zolvik.dat", kMainWords); Put("Zolvik.ini", kSettings); },
+       "Cannot open file UserDB.dat.", true, false, QRect()},
+      {"bad Width", [] {
+         WriteTable("Zolvik.dat", kMainWords);
+         WriteTable("UserDB.dat", kUserWords);
+         Put("Zolvik.ini", "Left=10\r\nTop=-20\r\nWidth=2x\r\nHeight=4\r\nDictMode=mode1\r\n"
+                           "TranslateDirection=E>S\r\nAlwaysOnTop=Top\r\n");
+       },
+       "'2x' is not a valid integer value.", true, true, QRect(10, -20, 0, 0)},
+      {"empty settings file", [] {
+         WriteTable("Zolvik.dat", kMainWords);
+         WriteTable("UserDB.dat", kUserWords);
+         Put("Zolvik.ini", "");
+       },
+       "'' is not a valid integer value.", true, true, QRect()},
+      {"settings file that cannot be read", [] {
+         WriteTable("Zolvik.dat", kMainWords);
+         WriteTable("UserDB.dat", kUserWords);
+         fs::create_directory("Zolvik.ini");
+       },
+       "Cannot open file Zolvik.ini.", true, true, QRect()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    platform_.errors.clear();
+    dialogs_shown_ = 0;
+    c.files();
+    Start();
+    TfMain& w = *main_;
+    EXPECT_EQ(platform_.errors, QStringList{c.error});
+    EXPECT_EQ(dialogs_shown_, 0);  // a settings file that exists is never a first run
+    EXPECT_EQ(w.dsZolvik.isOpen(), c.main_open);
+    EXPECT_EQ(w.dsUserDB.isOpen(), c.user_open);
+    if (c.main_open && !c.user_open) {
+      EXPECT_EQ(w.dsZolvik.currentOrder(), "Engleski");
+      EXPECT_FALSE(w.dsZolvik.filtered());
+    }
+    EXPECT_EQ(QRect(w.SavedLeft, w.SavedTop, w.SavedWidth, w.SavedHeight), c.saved);
+    EXPECT_TRUE(w.DictMode.empty() && w.Lenguage.empty() && w.AlwaysOnTop.empty() &&
+                w.AutoTranslate.empty() && w.TranslateDirection.empty());
+    EXPECT_FALSE(w.EnglishtoSerbian1->isChecked() || w.SerbianToEnglish1->isChecked() ||
+                 w.Alwayontop1->isChecked());
+    EXPECT_FALSE(w.PlaceOnModeChange);
+    // The splash is up all the same, and its end still shows the window, at a usable size.
+    EXPECT_TRUE(w.fAbout->isVisible());
+    EXPECT_EQ(w.dsZolvik.isOpen(), c.main_open);
+    EndSplash();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.fAbout->isVisible());
+    // Nothing gave the window a size: it gets its built one back rather than none.
+    EXPECT_GE(w.Width(), built_.width());
+    EXPECT_GE(w.Height(), built_.height());
+    main_.reset();
+  }
+}
+
+// --- the end of the splash -------------------------------------------------------------------
+
+TEST_F(LifecycleTest, EndOfSplashAppliesOnTopModeLanguageAndSavedBounds) {
+  struct Case {
+    const char* mode;
+    const char* language;
+    const char* on_top;
+    bool stays_on_top;
+    QAction* TfMain::*mode_item;
+    QRect bounds;  // the width limits of the mode hold the width at 282
+    bool direction_menu;
+    const char* label1;
+  };
+  const Case cases[] = {
+      {"mode2", "Serbian", "Top", true, &TfMain::Normalmode1, QRect(30, 40, 282, 300), false,
+       "Engleski"},
+      {"mode1", "English", "Normal", false, &TfMain::Jednopolje1, QRect(30, 40, 282, 300), true,
+       "English -> Serbian"},
+      {"lite", "English", "Normal", true, &TfMain::Litemode1, QRect(30, 40, 282, 300), true,
+       nullptr},
+      {"line", "", "", true, &TfMain::Line1, QRect(30, 40, 500, 300), true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    WriteAllFiles(std::string("Left=30\r\nTop=40\r\nWidth=500\r\nHeight=300\r\nDictMode=") +
+                  c.mode + "\r\nLenguage=" + c.language + "\r\nAlwaysOnTop=" + c.on_top +
+                  "\r\nTranslateDirection=E>S\r\n");
+    Start();
+    TfMain& w = *main_;
+    ASSERT_TRUE(platform_.errors.isEmpty());
+    EndSplash();
+    EXPECT_TRUE(w.fAbout->SplashDone);
+    EXPECT_FALSE(w.fAbout->Timer1->isActive());
+    EXPECT_FALSE(platform_.isStayOnTop(w.fAbout));
+    EXPECT_FALSE(w.fAbout->isVisible());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.StaysOnTop(), c.stays_on_top);
+    EXPECT_TRUE((w.*c.mode_item)->isChecked());
+    EXPECT_EQ(w.DictMode, c.mode);
+    EXPECT_EQ(Bounds(w), c.bounds);
+    EXPECT_EQ(w.translatedirection1->menuAction()->isVisible(), c.direction_menu);
+    if (c.label1 != nullptr) {
+      EXPECT_EQ(w.Label1->text(), c.label1);
+    }
+    // The timer never ends the splash twice.
+    w.SetBounds(1, 2, 282, 100);
+    EndSplash();
+    EXPECT_EQ(Bounds(w), QRect(1, 2, 282, 100));
+    main_.reset();
+  }
+}
+
+TEST_F(LifecycleTest, SplashTimerRunsFromCreationAndEndsTheSplashOnItsOwn) {
+  WriteAllFiles();
+  Start();
+  QTimer* timer = main_->fAbout->Timer1;
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_TRUE(timer->isSingleShot());
+  EXPECT_EQ(timer->interval(), 5000);
+  // Let the tick come now rather than in five seconds.
+  timer->start(0);
+  EXPECT_TRUE(ProcessUntil([this] { return main_->fAbout->SplashDone; }));
+  EXPECT_TRUE(main_->isVisible());
+  EXPECT_TRUE(main_->Jednopolje1->isChecked());
+}
+
+// --- first run -------------------------------------------------------------------------------
+
+TEST_F(LifecycleTest, FirstRunDialogChoosesTheModeAndTheSplashKeepsItsPlace) {
+  WriteTable("Zolvik.dat", kMainWords);
+  WriteTable("UserDB.dat", kUserWords);
+  bool splash_ended_under_dialog = true;
+  first_run_ = [&](TfOpcije& dialog) {
+    EXPECT_EQ(main_->fOpcije, &dialog);
+    EXPECT_TRUE(main_->PlaceOnModeChange);
+    // The splash timer ticks while the dialog is open: the end of the splash waits.
+    EndSplash();
+    splash_ended_under_dialog = main_->fAbout->SplashDone;
+    dialog.Button1->click();  // OK with nothing touched: "Dva polja", "E>S"
+  };
+  Start();
+  TfMain& w = *main_;
+  EXPECT_EQ(dialogs_shown_, 1);
+  EXPECT_FALSE(splash_ended_under_dialog);
+  EXPECT_TRUE(platform_.errors.isEmpty());
+  EXPECT_EQ(w.fOpcije, nullptr);  // the temporary dialog is gone
+  EXPECT_EQ(w.DictMode, "mode2");
+  EXPECT_EQ(Bounds(w), QRect(371, 210, 282, 317));
+
+  // The deferred tick comes at the next dispatch; nothing was read, so the mode's place holds.
+  EXPECT_TRUE(ProcessUntil([&w] { return w.fAbout->SplashDone; }));
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(Bounds(w), QRect(371, 210, 282, 317));
+
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(Slurp("Zolvik.ini"),
+            "Left=371\r\nTop=210\r\nWidth=282\r\nHeight=317\r\nDictMode=mode2\r\n"
+            "TranslateDirection=E>S\r\n");
+}
+
+TEST_F(LifecycleTest, FirstRunLineModeKeepsItsStripAfterTheSplash) {
+  WriteTable("Zolvik.dat", kMainWords);
+  WriteTable("UserDB.dat", kUserWords);
+  first_run_ = [](TfOpcije& dialog) {
+    dialog.rbLine->click();
+    dialog.Button1->click();
+  };
+  Start();
+  EndSplash();
+  TfMain& w = *main_;
+  EXPECT_EQ(w.DictMode, "line");
+  EXPECT_EQ(w.Left(), 0);
+  EXPECT_EQ(w.Width(), 1024);
+  EXPECT_GT(w.Height(), 0);
+  EXPECT_EQ(w.Top() + w.Height(), 738);
+}
+
+TEST_F(LifecycleTest, FirstRunCancelledGivesTheBuiltSizeInsteadOfNone) {
+  WriteTable("Zolvik.dat", kMainWords);
+  WriteTable("UserDB.dat", kUserWords);
+  Start();  // the dialog is cancelled
+  EXPECT_EQ(dialogs_shown_, 1);
+  EXPECT_TRUE(main_->DictMode.empty());
+  EndSplash();
+  ASSERT_GT(built_.height(), 100);
+  const QRect shown = Bounds(*main_);
+  EXPECT_GE(shown.width(), built_.width());
+  EXPECT_GE(shown.height(), built_.height());
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(Slurp("Zolvik.ini"), "Left=" + std::to_string(shown.x()) + "\r\nTop=" +
+                                     std::to_string(shown.y()) + "\r\nWidth=" +
+                                     std::to_string(shown.width()) + "\r\nHeight=" +
+                                     std::to_string(shown.height()) + "\r\n");
+}
+
+// --- close -----------------------------------------------------------------------------------
+
+TEST_F(LifecycleTest, CloseSavesBothTablesAndWritesTheSettings) {
+  WriteAllFiles();
+  Start();
+  EndSplash();
+  TfMain& w = *main_;
+  w.dsUserDB.append();
+  w.dsUserDB.setFieldText("Engleski", "NEW");
+  w.dsUserDB.setFieldText("Srpski", "NOVO");
+  w.dsUserDB.post();
+  w.SetBounds(-7, 12, 282, 250);
+  w.Lenguage = "Serbian";
+  w.AlwaysOnTop = "Normal";
+  w.fAbout->Present();
+
+  ASSERT_TRUE(Close());
+  EXPECT_TRUE(platform_.errors.isEmpty());
+  EXPECT_FALSE(w.fAbout->isVisible());
+  EXPECT_EQ(EntriesIn("Zolvik.dat"), 4);  // the whole table, whatever the view showed
+  EXPECT_EQ(EntriesIn("UserDB.dat"), 2);
+  EXPECT_EQ(Slurp("Zolvik.ini"),
+            "Left=-7\r\nTop=12\r\nWidth=282\r\nHeight=250\r\nDictMode=mode1\r\n"
+            "Lenguage=Serbian\r\nAlwaysOnTop=Normal\r\nAutoTranslate=x y\r\n"
+            "TranslateDirection=S>E\r\n");
+}
+
+TEST_F(LifecycleTest, ReadOnlySettingsFileKeepsTheWindowOpenUntilItCanBeWritten) {
+  WriteAllFiles();
+  Start();
+  EndSplash();
+  MakeReadOnly("Zolvik.ini");
+  main_->dsZolvik.setFiltered(false);
+  main_->dsZolvik.first();
+  main_->dsZolvik.deleteCurrent();
+
+  EXPECT_FALSE(Close());
+  EXPECT_EQ(platform_.errors, QStringList{"Cannot create file Zolvik.ini."});
+  EXPECT_TRUE(main_->isVisible());
+  EXPECT_EQ(EntriesIn("Zolvik.dat"), 3);  // saved before the settings failed
+  EXPECT_EQ(Slurp("Zolvik.ini"), kSettings);
+
+  // Closing again runs the whole handler again.
+  fs::permissions("Zolvik.ini", fs::perms::owner_read | fs::perms::owner_write);
+  main_->Lenguage = "Serbian";
+  EXPECT_TRUE(Close());
+  EXPECT_EQ(platform_.errors.size(), 1);
+  EXPECT_NE(Slurp("Zolvik.ini").find("Lenguage=Serbian\r\n"), std::string::npos);
+}
+
+TEST_F(LifecycleTest, ExitCommandClosesTheWindow) {
+  WriteAllFiles();
+  Start();
+  EndSplash();
+  QSignalSpy closed(main_.get(), &TfMain::closedForGood);
+  main_->Exit1->trigger();
+  EXPECT_EQ(closed.count(), 1);
+  EXPECT_FALSE(main_->isVisible());
+}
+
+// A settings file that start-up never read keeps the codes this run knows nothing of.
+TEST_F(LifecycleTest, CloseLeavesAnUnreadSettingsFileAsItWas) {
+  struct Case {
+    const char* name;
+    std::function<void()> files;
+    bool main_table_written, user_table_written, settings_written;
+  };
+  const Case cases[] = {
+      {"missing main table, settings present",
+       [] { WriteTable("UserDB.dat", kUserWords); Put("Zolvik.ini", kSettings); },
+       false, false, false},
+      {"damaged user table, settings present",
+       [] { WriteTable("Zolvik.dat", kMainWords); Put("UserDB.dat", "not a table");
+            Put("Zolvik.ini", kSettings); },
+       true, false, false},
+      {"missing main table, no settings file", [] { WriteTable("UserDB.dat", kUserWords); },
+       false, false, true},
+      {"bad number: the file was read, so it is rewritten", [] {
+         WriteTable("Zolvik.dat", kMainWords);
+         WriteTable("UserDB.dat", kUserWords);
+         Put("Zolvik.ini", "Left=1\r\nTop=x\r\nDictMode=line\r\n");
+       },
+       true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    c.files();
+    const bool main_existed = fs::exists("Zolvik.dat");
+    const std::string user_before = Slurp("UserDB.dat");
+    const std::string settings_before = Slurp("Zolvik.ini");
+    Start();
+    EndSplash();
+    main_->Lenguage = "English";  // set during the run
+    MarkOld("Zolvik.dat");
+    MarkOld("UserDB.dat");
+
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(platform_.errors.size(), 1);  // only the start-up error
+    platform_.errors.clear();
+    EXPECT_EQ(fs::exists("Zolvik.dat"), main_existed);
+    EXPECT_EQ(WasRewritten("Zolvik.dat"), c.main_table_written);
+    EXPECT_EQ(WasRewritten("UserDB.dat"), c.user_table_written);
+    if (!c.user_table_written) {
+      EXPECT_EQ(Slurp("UserDB.dat"), user_before);
+    }
+    if (c.settings_written) {
+      EXPECT_NE(Slurp("Zolvik.ini").find("Lenguage=English\r\n"), std::string::npos);
+    } else {
+      EXPECT_EQ(Slurp("Zolvik.ini"), settings_before);
+    }
+    main_.reset();
+  }
+}
+
+// --- the end of the desktop session ----------------------------------------------------------
+
+TEST_F(LifecycleTest, SessionEndSavesLikeACloseAndSwallowsErrors) {
+  WriteAllFiles();
+  Start();
+  EndSplash();
+  TfMain& w = *main_;
+  MakeReadOnly("Zolvik.dat");
+  const std::string main_before = Slurp("Zolvik.dat");
+  w.dsZolvik.setFiltered(false);
+  w.dsZolvik.first();
+  w.dsZolvik.deleteCurrent();
+  w.dsUserDB.first();
+  w.dsUserDB.deleteCurrent();
+  w.SetBounds(50, 60, 282, 200);
+  w.About1Click();
+
+  w.SaveOnSessionEnd();
+  EXPECT_TRUE(platform_.errors.isEmpty());
+  EXPECT_EQ(Slurp("Zolvik.dat"), main_before);  // refused, and the rest was still saved
+  EXPECT_EQ(EntriesIn("UserDB.dat"), 0);
+  EXPECT_EQ(Slurp("Zolvik.ini").rfind("Left=50\r\nTop=60\r\nWidth=282\r\nHeight=200\r\n", 0), 0u);
+  EXPECT_FALSE(w.fAbout->isVisible());
+}
+
+TEST_F(LifecycleTest, SessionEndLeavesAnUnreadSettingsFileAsItWas) {
+  WriteTable("UserDB.dat", kUserWords);
+  Put("Zolvik.ini", kSettings);
+  Start();
+  main_->SaveOnSessionEnd();
+  EXPECT_EQ(Slurp("Zolvik.ini"), kSettings);
+  EXPECT_FALSE(fs::exists("Zolvik.dat"));
+}
+
+TEST(SessionEndSignals, TermAndHupBecomeSessionEndingWhileWatched) {
+  struct sigaction before = {};
+  {
+    QtPlatform platform;
+    platform.watchSessionEnd();
+    platform.watchSessionEnd();  // a second call changes nothing
+    QSignalSpy ending(&platform, &Platform::sessionEnding);
+    for (int signal_number : {SIGTERM, SIGHUP}) {
+      const int count = ending.count();
+      ASSERT_EQ(::raise(signal_number), 0);
+      EXPECT_TRUE(ending.count() > count || ending.wait(2000)) << signal_number;
+    }
+  }
+  // Once the platform is gone the signals end the process again.
+  ASSERT_EQ(::sigaction(SIGTERM, nullptr, &before), 0);
+  EXPECT_EQ(before.sa_handler, SIG_DFL);
+}
+
+}  // namespace
+}  // namespace zolvik::ui
