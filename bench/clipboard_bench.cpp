@@ -1,0 +1,304 @@
+// The clipboard watcher on a real X11 display: a real main window on the real platform layer, a
+// million-entry dictionary, and another program (clipboard_setter) that owns the clipboard.
+//
+//   CopyToGrid     from the moment the other program puts a text on the clipboard until the grid
+//                  has the best entry current (its model tells the view), and until the grid has
+//                  painted; median and 90th percentile over 100 texts.
+//   IdleCpu        the process's CPU time over 20 s while the other program keeps an unchanging
+//                  text on the clipboard; for comparison also with a 1 ms poll of the tick.
+//
+// Needs an X server; run by hand, e.g.  scripts/run-headless build/bench/clipboard_bench
+
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QObject>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include "bench/dictionary_generator.h"
+#include "ui/main/grid_model.h"
+#include "ui/main/main_window.h"
+#include "ui/main/word_grid.h"
+#include "ui/platform/guard.h"
+#include "ui/platform/qt_platform.h"
+
+namespace zolvik::ui {
+namespace {
+
+constexpr size_t kDictionaryEntries = 1'000'000;
+constexpr uint64_t kDictionarySeed = 1250;
+constexpr int kTexts = 100;
+constexpr int kIdleMilliseconds = 20'000;
+constexpr int kGiveUpMilliseconds = 10'000;
+
+int64_t MonotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+}
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+  return values[index];
+}
+
+// Tells of the grid's paints, so that "shown" can also mean "painted".
+class PaintWatcher : public QObject {
+ public:
+  std::function<void()> on_paint;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && on_paint) on_paint();
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// Runs the event loop until `quit` is called or the give-up time passes; false on giving up.
+// (Not QTest::qWaitFor, which sleeps between its looks and would add to every figure.)
+template <typename Arm>
+bool RunUntilQuit(Arm arm) {
+  QEventLoop loop;
+  bool done = false;
+  arm([&] {
+    done = true;
+    loop.quit();
+  });
+  if (!done) {
+    QTimer::singleShot(kGiveUpMilliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return done;
+}
+
+// The window, the dictionary and the other program, made once for all benchmarks.
+class Rig {
+ public:
+  static Rig& Get() {
+    static Rig rig;
+    return rig;
+  }
+
+  // Words the dictionary holds, in random order, none repeated.
+  const std::vector<std::string>& words() const { return words_; }
+  TfMain& window() { return *window_; }
+
+  // The other program puts `text` on the clipboard; returns when it did so (CLOCK_MONOTONIC ns).
+  void CopyInOtherProgram(const std::string& text) {
+    setter_.write(QByteArray::fromStdString(text + "\n"));
+    setter_.waitForBytesWritten(1000);
+  }
+  int64_t TimeOfLastCopy() {
+    while (!setter_.canReadLine()) {
+      if (!setter_.waitForReadyRead(kGiveUpMilliseconds)) return -1;
+    }
+    return setter_.readLine().trimmed().toLongLong();
+  }
+
+  PaintWatcher painter;
+
+ private:
+  Rig() {
+    const std::vector<bench::DictionaryPair> pairs =
+        bench::GenerateDictionaryPairs(kDictionaryEntries, kDictionarySeed);
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / "zolvik_clipboard_bench.dat";
+    bench::WriteDictionaryFile(file.string(), pairs);
+
+    window_ = std::make_unique<TfMain>(platform_);
+    window_->dsZolvik.loadFromFile(file.string());
+    std::filesystem::remove(file);
+    window_->DictMode = "mode2";
+    window_->TranslateDirection = "E>S";
+    window_->show();
+    if (!QTest::qWaitForWindowExposed(window_.get())) std::fprintf(stderr, "window not exposed\n");
+    window_->DBGrid1->viewport()->installEventFilter(&painter);
+
+    std::mt19937_64 random(kDictionarySeed);
+    std::unordered_set<std::string> seen;
+    while (words_.size() < size_t(kTexts) * 2) {
+      const std::string& english = pairs[random() % pairs.size()].first;
+      if (english.size() >= 3 && seen.insert(english).second) words_.push_back(english);
+    }
+
+    setter_.setProgram(QStringLiteral(ZOLVIK_CLIPBOARD_SETTER));
+    setter_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    setter_.start();
+    if (!setter_.waitForStarted()) {
+      std::fprintf(stderr, "cannot start %s\n", ZOLVIK_CLIPBOARD_SETTER);
+      std::exit(1);
+    }
+  }
+
+  ~Rig() {
+    setter_.closeWriteChannel();
+    setter_.waitForFinished(2000);
+  }
+
+  QtPlatform platform_;
+  std::unique_ptr<TfMain> window_;
+  std::vector<std::string> words_;
+  QProcess setter_;
+};
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Arg 0: the word as copied (lower case): the clipboard is left as it is.
+// Arg 1: the word after two blanks: the watcher puts the trimmed text back before the lookup.
+void BM_CopyToGrid(benchmark::State& state) {
+  Rig& rig = Rig::Get();
+  TfMain& w = rig.window();
+  const bool with_blanks = state.range(0) == 1;
+  std::vector<double> to_model_ms, to_paint_ms;
+  size_t next = with_blanks ? kTexts : 0;  // each run its own words, none taken before
+
+  for (auto _ : state) {
+    const std::string word = rig.words()[next++];
+    const std::string copied = (with_blanks ? "  " : "") + Lower(word);
+
+    // "Shown": the grid is attached again with the best entry, the word itself, current.
+    int64_t shown_ns = 0;
+    QMetaObject::Connection on_reset, on_current;
+    const bool shown = RunUntilQuit([&](auto quit) {
+      auto check = [&, quit] {
+        if (shown_ns == 0 && w.GridAttached() && w.dsZolvik.fieldText("Engleski") == word) {
+          shown_ns = MonotonicNs();
+          quit();
+        }
+      };
+      on_reset = QObject::connect(w.DataSource1, &GridModel::modelReset, check);
+      on_current = QObject::connect(w.DataSource1, &GridModel::currentEntryChanged, check);
+      rig.CopyInOtherProgram(copied);
+    });
+    QObject::disconnect(on_reset);
+    QObject::disconnect(on_current);
+    int64_t painted_ns = 0;
+    if (shown) {
+      RunUntilQuit([&](auto quit) {
+        rig.painter.on_paint = [&, quit] {
+          painted_ns = MonotonicNs();
+          quit();
+        };
+      });
+      rig.painter.on_paint = nullptr;
+    }
+    const int64_t copied_ns = rig.TimeOfLastCopy();
+    if (!shown || copied_ns < 0) {
+      state.SkipWithError("the grid never showed the copied word");
+      break;
+    }
+    const double ms = double(shown_ns - copied_ns) / 1e6;
+    to_model_ms.push_back(ms);
+    if (painted_ns != 0) to_paint_ms.push_back(double(painted_ns - copied_ns) / 1e6);
+    state.SetIterationTime(ms / 1e3);
+  }
+  state.counters["median_ms"] = Percentile(to_model_ms, 0.5);
+  state.counters["p90_ms"] = Percentile(to_model_ms, 0.9);
+  state.counters["painted_median_ms"] = Percentile(to_paint_ms, 0.5);
+  state.counters["painted_p90_ms"] = Percentile(to_paint_ms, 0.9);
+}
+BENCHMARK(BM_CopyToGrid)
+    ->ArgName("leading_blanks")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(kTexts)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Arg 0: the watcher as built (change notifications). Arg 1: the same plus a 1 ms poll of the
+// tick, as a polling watcher would run.
+void BM_IdleCpu(benchmark::State& state) {
+  Rig& rig = Rig::Get();
+  TfMain& w = rig.window();
+  const bool poll = state.range(0) == 1;
+  const std::string idle_text = "unchanging clipboard text";
+
+  for (auto _ : state) {
+    rig.CopyInOtherProgram(idle_text);
+    if (!QTest::qWaitFor([&] { return w.LastClipboardText == idle_text; }, kGiveUpMilliseconds)) {
+      state.SkipWithError("the watcher never took the idle text");
+      break;
+    }
+    rig.TimeOfLastCopy();
+    const std::string last_before = w.LastClipboardText;
+
+    QTimer poller;
+    int64_t ticks = 0;
+    if (poll) {
+      poller.setInterval(1);
+      QObject::connect(&poller, &QTimer::timeout, [&] {
+        ++ticks;
+        RunGuarded(w.platform(), [&] { w.Timer1Timer(); });
+      });
+      poller.start();
+    }
+    QEventLoop loop;
+    QTimer::singleShot(kIdleMilliseconds, &loop, &QEventLoop::quit);
+    const double cpu_before = CpuSeconds();
+    const int64_t wall_before = MonotonicNs();
+    loop.exec();
+    const double cpu = CpuSeconds() - cpu_before;
+    const double wall = double(MonotonicNs() - wall_before) / 1e9;
+    poller.stop();
+
+    state.SetIterationTime(wall);
+    state.counters["cpu_ms"] = cpu * 1e3;
+    state.counters["cpu_percent_of_a_core"] = 100.0 * cpu / wall;
+    state.counters["ticks"] = double(ticks);
+    if (w.LastClipboardText != last_before) state.SkipWithError("the clipboard changed meanwhile");
+  }
+}
+BENCHMARK(BM_IdleCpu)
+    ->ArgName("poll_1ms")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace zolvik::ui
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    std::fprintf(stderr, "clipboard_bench needs an X11 display (QT_QPA_PLATFORM=xcb)\n");
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
