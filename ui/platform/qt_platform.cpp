@@ -93,9 +93,46 @@ QRect QtPlatform::outerBounds(const QWidget* window) const {
   return window->geometry().marginsAdded(frameMargins(window));
 }
 
+bool QtPlatform::frameKnown(const QWidget* window) const {
+  if ((window->windowFlags() & Qt::FramelessWindowHint) != 0) return true;
+  if (window->isVisible() && window->frameGeometry() != window->geometry()) return true;
+  return known_margins_.contains(static_cast<int>(window->windowFlags() & kStyleFlags));
+}
+
 void QtPlatform::setOuterBounds(QWidget* window, const QRect& bounds) {
   rememberMargins(window);
+  if (frameKnown(window)) {
+    pending_bounds_.remove(window);
+  } else {
+    if (!pending_bounds_.contains(window)) {
+      window->installEventFilter(this);
+      connect(window, &QObject::destroyed, this,
+              [this, window] { pending_bounds_.remove(window); });
+    }
+    pending_bounds_.insert(window, bounds);
+  }
   window->setGeometry(bounds.marginsRemoved(frameMargins(window)));
+}
+
+bool QtPlatform::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) {
+    auto* window = qobject_cast<QWidget*>(watched);
+    if (window != nullptr && window->isVisible()) {
+      rememberMargins(window);
+      auto pending = pending_bounds_.find(window);
+      if (pending != pending_bounds_.end() && frameKnown(window)) {
+        const QRect bounds = *pending;
+        pending_bounds_.erase(pending);
+        window->removeEventFilter(this);
+        // The frame is known now: give the window the outer bounds it was asked for.
+        if (window->frameGeometry() != bounds) {
+          window->setGeometry(bounds.marginsRemoved(frameMargins(window)));
+        }
+      }
+    }
+  }
+  return Platform::eventFilter(watched, event);
 }
 
 namespace {
@@ -122,7 +159,7 @@ void QtPlatform::setBorderStyle(QWidget* window, BorderStyle style) {
   if (window->windowFlags() == flags) return;
   ReplaceFlags(window, flags);
   // The outer bounds stay where they were; the client area takes what the new frame leaves.
-  window->setGeometry(outer.marginsRemoved(frameMargins(window)));
+  setOuterBounds(window, outer);
 }
 
 void QtPlatform::setStayOnTop(QWidget* window, bool on) {

@@ -55,7 +55,14 @@ class QtPlatform : public Platform {
   // The frame a window has, or had the last time it was shown with its style.
   QMargins frameMargins(const QWidget* window) const;
   void rememberMargins(const QWidget* window);
+  bool frameKnown(const QWidget* window) const;
   QHash<int, QMargins> known_margins_;  // by the style's window flags
+  // Outer bounds given to a window while its frame could only be guessed; put right once the
+  // window manager has framed the window.
+  QHash<const QWidget*, QRect> pending_bounds_;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 }  // namespace zolvik::ui
