@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "core/table.h"
+
 namespace zolvik::bench {
 namespace {
 
@@ -159,6 +161,23 @@ std::vector<DictionaryPair> GenerateDictionaryPairs(size_t count, uint64_t seed)
     }
   }
   return pairs;
+}
+
+}  // namespace zolvik::bench
+
+namespace zolvik::bench {
+
+void WriteDictionaryFile(const std::string& path, const std::vector<DictionaryPair>& pairs,
+                         uint32_t width) {
+  Table table("dsGenerated");
+  table.create({{"Engleski", width}, {"Srpski", width}});
+  for (const DictionaryPair& pair : pairs) {
+    table.append();
+    table.setFieldText("Engleski", pair.first);
+    table.setFieldText("Srpski", pair.second);
+    table.post();
+  }
+  table.saveToFile(path);
 }
 
 }  // namespace zolvik::bench

@@ -1,1 +1,216 @@
 #include "core/order_list.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zolvik {
+
+uint64_t InlineKey(std::string_view text) {
+  uint64_t key = std::min<size_t>(text.size(), 8);
+  const size_t n = std::min<size_t>(text.size(), 7);
+  for (size_t i = 0; i < n; ++i) {
+    key |= uint64_t{static_cast<unsigned char>(text[i])} << (56 - 8 * i);
+  }
+  return key;
+}
+
+OrderList::OrderList() = default;
+OrderList::~OrderList() = default;
+OrderList::OrderList(OrderList&&) noexcept = default;
+OrderList& OrderList::operator=(OrderList&&) noexcept = default;
+
+void OrderList::adopt(const uint32_t* entries, const uint64_t* keys, size_t count) {
+  clear();
+  blocks_.reserve((count + kBlockItems - 1) / kBlockItems);
+  for (size_t start = 0; start < count; start += kBlockItems) {
+    Block block;
+    block.entries = entries + start;
+    block.keys = keys + start;
+    block.count = static_cast<uint32_t>(std::min<size_t>(kBlockItems, count - start));
+    blocks_.push_back(std::move(block));
+  }
+  size_ = count;
+  rebuildCounts();
+}
+
+void OrderList::clear() {
+  blocks_.clear();
+  last_keys_.clear();
+  last_entries_.clear();
+  tree_.clear();
+  size_ = 0;
+  hint_valid_ = false;
+}
+
+void OrderList::rebuildCounts() {
+  const size_t n = blocks_.size();
+  last_keys_.assign(n, 0);
+  last_entries_.assign(n, 0);
+  for (size_t i = 0; i < n; ++i) noteLast(i);
+  tree_.assign(n + 1, 0);
+  for (size_t i = 0; i < n; ++i) tree_[i + 1] = blocks_[i].count;
+  for (size_t i = 1; i <= n; ++i) {
+    const size_t parent = i + (i & (~i + 1));
+    if (parent <= n) tree_[parent] += tree_[i];
+  }
+  hint_valid_ = false;
+}
+
+void OrderList::addCount(size_t block, int64_t delta) {
+  for (size_t i = block + 1; i < tree_.size(); i += i & (~i + 1)) {
+    tree_[i] = static_cast<size_t>(static_cast<int64_t>(tree_[i]) + delta);
+  }
+  hint_valid_ = false;
+}
+
+size_t OrderList::blockStart(size_t block) const {
+  if (hint_valid_ && hint_block_ == block) return hint_start_;
+  size_t sum = 0;
+  for (size_t i = block; i > 0; i -= i & (~i + 1)) sum += tree_[i];
+  return sum;
+}
+
+OrderList::Position OrderList::locate(size_t rank) const {
+  if (hint_valid_) {
+    // Consecutive walks stay in the same block or step to a neighbour.
+    if (rank >= hint_start_ && rank - hint_start_ < blocks_[hint_block_].count) {
+      return {hint_block_, hint_start_};
+    }
+    const size_t next_start = hint_start_ + blocks_[hint_block_].count;
+    if (hint_block_ + 1 < blocks_.size() && rank >= next_start &&
+        rank - next_start < blocks_[hint_block_ + 1].count) {
+      hint_block_ += 1;
+      hint_start_ = next_start;
+      return {hint_block_, hint_start_};
+    }
+    if (hint_block_ > 0 && rank < hint_start_ &&
+        hint_start_ - rank <= blocks_[hint_block_ - 1].count) {
+      hint_block_ -= 1;
+      hint_start_ -= blocks_[hint_block_].count;
+      return {hint_block_, hint_start_};
+    }
+  }
+  const size_t n = blocks_.size();
+  size_t step = 1;
+  while (step * 2 <= n) step *= 2;
+  size_t pos = 0;
+  size_t remaining = rank;
+  for (; step > 0; step /= 2) {
+    if (pos + step <= n && tree_[pos + step] <= remaining) {
+      pos += step;
+      remaining -= tree_[pos];
+    }
+  }
+  hint_block_ = pos;
+  hint_start_ = rank - remaining;
+  hint_valid_ = true;
+  return {hint_block_, hint_start_};
+}
+
+uint32_t OrderList::entryAt(size_t rank) const {
+  const Position p = locate(rank);
+  return blocks_[p.block].entries[rank - p.start];
+}
+
+uint64_t OrderList::keyAt(size_t rank) const {
+  const Position p = locate(rank);
+  return blocks_[p.block].keys[rank - p.start];
+}
+
+void OrderList::noteLast(size_t index) {
+  const Block& block = blocks_[index];
+  if (block.count == 0) return;
+  last_entries_[index] = block.entries[block.count - 1];
+  last_keys_[index] = block.keys[block.count - 1];
+}
+
+OrderList::OwnedItems& OrderList::own(Block& block) {
+  if (!block.owned) {
+    std::unique_ptr<OwnedItems> items(new OwnedItems);  // left uninitialised: filled below
+    if (block.count > 0) {
+      std::memcpy(items->entries, block.entries, block.count * sizeof(uint32_t));
+      std::memcpy(items->keys, block.keys, block.count * sizeof(uint64_t));
+    }
+    block.owned = std::move(items);
+    block.entries = block.owned->entries;
+    block.keys = block.owned->keys;
+  }
+  return *block.owned;
+}
+
+void OrderList::insert(size_t rank, uint32_t entry, uint64_t key) {
+  if (blocks_.empty()) {
+    Block block;
+    own(block);
+    blocks_.push_back(std::move(block));
+    rebuildCounts();
+  }
+  size_t index;
+  size_t offset;
+  if (rank >= size_) {
+    index = blocks_.size() - 1;
+    offset = blocks_[index].count;
+  } else {
+    const Position p = locate(rank);
+    index = p.block;
+    offset = rank - p.start;
+  }
+  Block& block = blocks_[index];
+  OwnedItems& items = own(block);
+  const size_t tail = block.count - offset;
+  std::memmove(items.entries + offset + 1, items.entries + offset, tail * sizeof(uint32_t));
+  std::memmove(items.keys + offset + 1, items.keys + offset, tail * sizeof(uint64_t));
+  items.entries[offset] = entry;
+  items.keys[offset] = key;
+  block.count += 1;
+  size_ += 1;
+  if (offset + 1 == block.count) noteLast(index);  // only an item put last changes the last item
+
+  if (block.count < kBlockCapacity) {
+    addCount(index, 1);
+    return;
+  }
+  // Split the full block in two halves so that later inserts find room again.
+  Block upper;
+  OwnedItems& upper_items = own(upper);
+  const uint32_t keep = block.count / 2;
+  const uint32_t moved = block.count - keep;
+  std::memcpy(upper_items.entries, items.entries + keep, moved * sizeof(uint32_t));
+  std::memcpy(upper_items.keys, items.keys + keep, moved * sizeof(uint64_t));
+  upper.count = moved;
+  block.count = keep;
+  blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(upper));
+  rebuildCounts();
+}
+
+void OrderList::erase(size_t rank) {
+  const Position p = locate(rank);
+  Block& block = blocks_[p.block];
+  const size_t offset = rank - p.start;
+  OwnedItems& items = own(block);
+  const size_t tail = block.count - offset - 1;
+  std::memmove(items.entries + offset, items.entries + offset + 1, tail * sizeof(uint32_t));
+  std::memmove(items.keys + offset, items.keys + offset + 1, tail * sizeof(uint64_t));
+  block.count -= 1;
+  size_ -= 1;
+  if (block.count == 0) {
+    blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(p.block));
+    rebuildCounts();
+  } else {
+    if (offset == block.count) noteLast(p.block);
+    addCount(p.block, -1);
+  }
+}
+
+size_t OrderList::findEntry(uint32_t entry) const {
+  size_t start = 0;
+  for (const Block& block : blocks_) {
+    for (uint32_t i = 0; i < block.count; ++i) {
+      if (block.entries[i] == entry) return start + i;
+    }
+    start += block.count;
+  }
+  return size_;
+}
+
+}  // namespace zolvik

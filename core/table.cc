@@ -1,1 +1,957 @@
 #include "core/table.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/atomic_file.h"
+#include "core/errors.h"
+#include "core/order_list.h"
+#include "core/table_file.h"
+#include "core/view_filter.h"
+
+namespace zolvik {
+namespace {
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+using Text = std::optional<std::string_view>;
+
+// Byte order, a null value before every text (the empty text included).
+int CompareTexts(const Text& a, const Text& b) {
+  if (!a || !b) return (a ? 1 : 0) - (b ? 1 : 0);
+  const int c = a->compare(*b);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// Where an entry's text stands against a probe text P: before every text that begins with P,
+// beginning with P, or after them all. Those three are contiguous in a sorted order, so both ends
+// of a prefix range, and the first text not less than P, are partition points. The inline key
+// settles most comparisons without touching the text.
+class PrefixProbe {
+ public:
+  static constexpr int kBefore = -1;
+  static constexpr int kBeginsWith = 0;
+  static constexpr int kAfter = 1;
+
+  explicit PrefixProbe(std::string_view probe) : probe_(probe) {
+    const size_t m = std::min<size_t>(probe.size(), 7);
+    mask_ = m == 0 ? 0 : ~uint64_t{0} << (64 - 8 * m);
+    key_ = InlineKey(probe) & mask_;
+    // With no zero byte among them, bytes that equal the probe's are the text's own (the padding
+    // of a short text is zero), so a probe of up to 7 bytes is then decided by the key alone.
+    decisive_ = m > 0 && probe.size() <= 7 && probe.find('\0') == std::string_view::npos;
+  }
+
+  template <typename TextOf>
+  int relation(uint32_t entry, uint64_t key, const TextOf& text_of) const {
+    if (mask_ != 0) {
+      const uint64_t head = key & mask_;
+      if (head < key_) return kBefore;
+      if (head > key_) return kAfter;
+      if (decisive_) return kBeginsWith;
+    }
+    const Text text = text_of(entry);
+    if (!text) return kBefore;
+    if (text->substr(0, probe_.size()) == probe_) return kBeginsWith;
+    return *text < probe_ ? kBefore : kAfter;
+  }
+
+ private:
+  std::string_view probe_;
+  uint64_t mask_;
+  uint64_t key_;
+  bool decisive_;
+};
+
+bool Passes(const Text& text, const ViewFilter& filter) {
+  if (!text) return false;  // a field without a value never passes
+  if (filter.prefix) return text->substr(0, filter.constant.size()) == filter.constant;
+  return *text == filter.constant;
+}
+
+}  // namespace
+
+struct Table::Impl {
+  struct DeclaredOrder {
+    std::string name;
+    std::string field;
+  };
+  // An entry being added or changed, stored by post().
+  struct Pending {
+    bool active = false;
+    bool is_new = false;
+    bool modified = false;
+    uint32_t entry = 0;
+    std::vector<std::optional<std::string>> values;
+  };
+  // The view: a range of ranks in the current order, the entries in file order (row = entry
+  // number, while nothing was deleted), or an explicit list for the rarer filters.
+  enum class ViewKind { kRange, kAllEntries, kList };
+
+  explicit Impl(std::string table_name) : name(std::move(table_name)) {}
+
+  // --- settings, kept while closed ---
+  std::string name;
+  std::vector<DeclaredOrder> declared;
+  int order = -1;  // index into declared, or -1
+  std::string filter_text;
+  std::optional<ViewFilter> filter;  // nullopt for the empty filter text
+  bool filtered = false;
+  TableListener* listener = nullptr;
+
+  // --- contents, while open ---
+  bool open = false;
+  uint64_t generation = 0;
+  std::vector<FieldDef> fields;
+  std::unique_ptr<unsigned char[]> file_bytes;  // the loaded file, used in place
+  size_t file_size = 0;
+  bool unchanged_since_load = false;  // the loaded bytes are still the whole table
+  TextRef* loaded_records = nullptr;
+  uint32_t loaded_count = 0;
+  const char* file_arena = nullptr;
+  uint32_t file_arena_size = 0;
+  std::vector<TextRef> added_records;  // entries loaded_count.., field by field
+  std::string added_arena;  // texts stored since the load; offsets continue the file's arena
+  std::vector<uint8_t> deleted;  // by entry; empty until the first delete
+  uint32_t live_count = 0;
+  std::vector<OrderList> orders;  // one per field, every live entry in each
+
+  // --- view and cursor ---
+  ViewKind view_kind = ViewKind::kAllEntries;
+  int view_field = -1;     // the order the view follows, -1 for file order
+  size_t view_lo = 0;      // kRange: the ranks [view_lo, view_hi)
+  size_t view_hi = 0;
+  std::vector<uint32_t> view_list;  // kList
+  bool has_current = false;
+  uint32_t current = 0;
+  int64_t current_row = -1;
+  bool eof = true;
+  Pending pending;
+
+  // --- errors ---
+  Error tableError(const std::string& text) const { return Error(name + ": " + text); }
+  Error closedError() const {
+    return tableError("Cannot perform this operation on a closed dataset");
+  }
+  Error fieldNotFound(std::string_view field) const {
+    return tableError("Field '" + std::string(field) + "' not found");
+  }
+  void requireOpen() const {
+    if (!open) throw closedError();
+  }
+
+  // --- entries ---
+  uint32_t entryCount() const {
+    return loaded_count +
+           static_cast<uint32_t>(fields.empty() ? 0 : added_records.size() / fields.size());
+  }
+  bool isDeleted(uint32_t entry) const { return !deleted.empty() && deleted[entry] != 0; }
+  TextRef& ref(uint32_t entry, size_t field) {
+    return entry < loaded_count
+               ? loaded_records[size_t{entry} * fields.size() + field]
+               : added_records[size_t{entry - loaded_count} * fields.size() + field];
+  }
+  const TextRef& ref(uint32_t entry, size_t field) const {
+    return const_cast<Impl*>(this)->ref(entry, field);
+  }
+  Text text(uint32_t entry, size_t field) const {
+    const TextRef& r = ref(entry, field);
+    if (r.length == kNullLength) return std::nullopt;
+    if (r.offset < file_arena_size) return std::string_view(file_arena + r.offset, r.length);
+    return std::string_view(added_arena.data() + (r.offset - file_arena_size), r.length);
+  }
+  TextRef storeText(const std::optional<std::string>& value) {
+    if (!value) return {0, kNullLength};
+    if (value->empty()) return {0, 0};
+    const uint64_t offset = uint64_t{file_arena_size} + added_arena.size();
+    added_arena += *value;
+    return {static_cast<uint32_t>(offset), static_cast<uint32_t>(value->size())};
+  }
+  int findField(std::string_view field) const {
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (EqualIgnoringCase(fields[i].name, field)) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  int fieldIndex(std::string_view field) const {
+    const int index = findField(field);
+    if (index < 0) throw fieldNotFound(field);
+    return index;
+  }
+  int orderField() const { return order < 0 ? -1 : findField(declared[order].field); }
+
+  // --- orders ---
+  // The rank at which (text, entry) belongs in a field's order.
+  size_t placeInOrder(size_t field, const Text& value, uint32_t entry) const {
+    const uint64_t key = value ? InlineKey(*value) : 0;
+    const bool key_decides_equality = (key & 0xFF) != 0 && (key & 0xFF) < 8;
+    return orders[field].partitionPoint([&](uint32_t other, uint64_t other_key) {
+      if (other_key != key) return other_key < key;
+      if (!key_decides_equality) {
+        const int c = CompareTexts(text(other, field), value);
+        if (c != 0) return c < 0;
+      }
+      return other < entry;
+    });
+  }
+  // The rank of a live entry in a field's order. A binary search; if the stored order was not
+  // sorted (a crafted file) the search can miss, and a linear search answers instead.
+  size_t rankOf(size_t field, uint32_t entry) const {
+    const OrderList& list = orders[field];
+    const size_t rank = placeInOrder(field, text(entry, field), entry);
+    if (rank < list.size() && list.entryAt(rank) == entry) return rank;
+    return list.findEntry(entry);
+  }
+  template <typename Relation>
+  size_t partitionByProbe(size_t field, const PrefixProbe& probe, Relation keep) const {
+    const auto text_of = [this, field](uint32_t entry) { return text(entry, field); };
+    return orders[field].partitionPoint([&](uint32_t entry, uint64_t key) {
+      return keep(probe.relation(entry, key, text_of));
+    });
+  }
+  // The ranks of the entries whose field begins with (or equals) `constant`, order `field`.
+  std::pair<size_t, size_t> rangeOf(size_t field, const std::string& constant, bool prefix) const {
+    const PrefixProbe probe(constant);
+    const size_t lo = partitionByProbe(field, probe, [](int r) { return r < 0; });
+    size_t hi;
+    if (prefix) {
+      hi = partitionByProbe(field, probe, [](int r) { return r <= 0; });
+    } else {
+      // The texts equal to the constant end where those not less than constant + "\0" begin.
+      const std::string successor = constant + '\0';
+      hi = partitionByProbe(field, PrefixProbe(successor), [](int r) { return r < 0; });
+    }
+    return {lo, std::max(lo, hi)};  // an unsorted order must not give a negative range
+  }
+
+  // --- view ---
+  bool filterActive() const { return filtered && filter.has_value(); }
+  size_t viewSize() const {
+    switch (view_kind) {
+      case ViewKind::kRange: return view_hi - view_lo;
+      case ViewKind::kAllEntries: return entryCount();
+      case ViewKind::kList: return view_list.size();
+    }
+    return 0;
+  }
+  uint32_t entryAtRow(size_t row) const {
+    switch (view_kind) {
+      case ViewKind::kRange: return orders[view_field].entryAt(view_lo + row);
+      case ViewKind::kAllEntries: return static_cast<uint32_t>(row);
+      case ViewKind::kList: return view_list[row];
+    }
+    return 0;
+  }
+  // Sequence of the view: order view_field, or entry number when -1.
+  bool listBefore(uint32_t a, uint32_t b) const {
+    if (view_field < 0) return a < b;
+    const int c = CompareTexts(text(a, view_field), text(b, view_field));
+    return c != 0 ? c < 0 : a < b;
+  }
+  bool inView(uint32_t entry) const {
+    if (entry >= entryCount() || isDeleted(entry)) return false;
+    if (!filterActive()) return true;
+    const int field = findField(filter->field);
+    return field >= 0 && Passes(text(entry, field), *filter);
+  }
+  // The row of a live entry if the view holds it, else the row of the view nearest to where it
+  // would stand (-1 for an empty view).
+  std::pair<int64_t, bool> rowNear(uint32_t entry) const {
+    const size_t size = viewSize();
+    if (size == 0) return {-1, false};
+    size_t place = 0;
+    bool found = false;
+    switch (view_kind) {
+      case ViewKind::kRange: {
+        const size_t rank = rankOf(view_field, entry);
+        found = rank >= view_lo && rank < view_hi;
+        place = rank < view_lo ? 0 : rank - view_lo;
+        break;
+      }
+      case ViewKind::kAllEntries:
+        place = entry;
+        found = entry < size;
+        break;
+      case ViewKind::kList: {
+        place = static_cast<size_t>(
+            std::partition_point(view_list.begin(), view_list.end(),
+                                 [&](uint32_t other) { return listBefore(other, entry); }) -
+            view_list.begin());
+        found = place < size && view_list[place] == entry;
+        if (!found && inView(entry)) {
+          const auto it = std::find(view_list.begin(), view_list.end(), entry);
+          found = it != view_list.end();
+          if (found) place = static_cast<size_t>(it - view_list.begin());
+        }
+        break;
+      }
+    }
+    return {static_cast<int64_t>(std::min(place, size - 1)), found};
+  }
+
+  // Recomputes the view after a change of order, filter or entries. The current entry stays
+  // current if the view holds it, else its nearest neighbour in the view becomes current. A
+  // caller that knows the current entry's rank in a field's order passes it to save a search.
+  void rebuildView(int known_field = -1, size_t known_rank = 0) {
+    view_list.clear();
+    view_field = orderField();
+    int filter_field = -1;
+    if (filterActive()) {
+      filter_field = findField(filter->field);
+    }
+    if (filterActive() && filter_field < 0) {
+      view_kind = ViewKind::kList;  // no entry has that field, so none passes
+    } else if (view_field >= 0 && (!filterActive() || filter_field == view_field)) {
+      view_kind = ViewKind::kRange;
+      if (filterActive()) {
+        std::tie(view_lo, view_hi) = rangeOf(view_field, filter->constant, filter->prefix);
+      } else {
+        view_lo = 0;
+        view_hi = orders[view_field].size();
+      }
+    } else if (view_field < 0 && !filterActive() && deleted.empty()) {
+      view_kind = ViewKind::kAllEntries;
+    } else {
+      view_kind = ViewKind::kList;
+      const auto consider = [&](uint32_t entry) {
+        if (filter_field < 0 || Passes(text(entry, filter_field), *filter)) {
+          view_list.push_back(entry);
+        }
+      };
+      if (view_field >= 0) {
+        orders[view_field].forEachBlock([&](const uint32_t* entries, const uint64_t*, size_t n) {
+          for (size_t i = 0; i < n; ++i) consider(entries[i]);
+        });
+      } else {
+        const uint32_t count = entryCount();
+        for (uint32_t entry = 0; entry < count; ++entry) {
+          if (!isDeleted(entry)) consider(entry);
+        }
+      }
+    }
+    if (has_current && view_kind == ViewKind::kRange && known_field == view_field) {
+      if (known_rank >= view_lo && known_rank < view_hi) {
+        current_row = static_cast<int64_t>(known_rank - view_lo);
+      } else {
+        setRow(known_rank < view_lo ? 0 : static_cast<int64_t>(known_rank - view_lo));
+      }
+    } else if (has_current && !isDeleted(current)) {
+      placeCurrent(current);
+    } else {
+      setRow(0);
+    }
+  }
+
+  // Makes a row current (clamped into the view); none for an empty view.
+  void setRow(int64_t row) {
+    const size_t size = viewSize();
+    if (size == 0) {
+      has_current = false;
+      current_row = -1;
+      return;
+    }
+    row = std::clamp<int64_t>(row, 0, static_cast<int64_t>(size) - 1);
+    has_current = true;
+    current_row = row;
+    current = entryAtRow(static_cast<size_t>(row));
+  }
+  // Makes an entry current, or its nearest neighbour when the view does not hold it.
+  void placeCurrent(uint32_t entry) {
+    const auto [row, found] = rowNear(entry);
+    if (found) {
+      has_current = true;
+      current = entry;
+      current_row = row;
+    } else {
+      setRow(row);
+    }
+  }
+
+  // --- notifications ---
+  void notifyReset() const {
+    if (listener != nullptr) listener->viewReset();
+  }
+  // Tells the listener if the current entry or the end flag differs from before.
+  void notifyIfMoved(bool had_current, uint32_t before, bool eof_before) const {
+    if (listener == nullptr) return;
+    if (had_current != has_current || (has_current && before != current) || eof_before != eof) {
+      listener->currentMoved();
+    }
+  }
+
+  // --- pending change ---
+  // Ends a pending addition or change: stored if a field was set, else dropped.
+  void endPending() {
+    if (!pending.active) return;
+    if (pending.modified) {
+      post();
+    } else {
+      pending = Pending();
+    }
+  }
+  void post();
+  void removeEntry(uint32_t entry);
+
+  // --- open and close ---
+  void closeContents();
+  void openContents();
+};
+
+void Table::Impl::post() {
+  Pending change = std::move(pending);
+  pending = Pending();
+  const size_t field_count = fields.size();
+  uint64_t new_bytes = 0;
+  for (const auto& value : change.values) new_bytes += value ? value->size() : 0;
+  if (uint64_t{file_arena_size} + added_arena.size() + new_bytes > kMaxArenaSize ||
+      (change.is_new && entryCount() >= kMaxEntries)) {
+    throw tableError("The table is full");
+  }
+  uint32_t entry = change.entry;
+  const int view_order = orderField();
+  size_t rank_in_view_order = 0;
+  const bool rank_known = change.is_new;  // a change may move other entries' ranks afterwards
+  if (change.is_new) {
+    entry = entryCount();
+    for (size_t f = 0; f < field_count; ++f) added_records.push_back(storeText(change.values[f]));
+    if (!deleted.empty()) deleted.push_back(0);
+    for (size_t f = 0; f < field_count; ++f) {
+      const Text value = text(entry, f);
+      const size_t rank = placeInOrder(f, value, entry);
+      orders[f].insert(rank, entry, value ? InlineKey(*value) : 0);
+      if (static_cast<int>(f) == view_order) rank_in_view_order = rank;
+    }
+    live_count += 1;
+  } else {
+    for (size_t f = 0; f < field_count; ++f) {
+      const Text old_value = text(entry, f);
+      const auto& new_value = change.values[f];
+      if (old_value.has_value() == new_value.has_value() && (!old_value || *old_value == *new_value)) {
+        continue;
+      }
+      orders[f].erase(rankOf(f, entry));
+      ref(entry, f) = storeText(new_value);
+      const Text value = text(entry, f);
+      orders[f].insert(placeInOrder(f, value, entry), entry, value ? InlineKey(*value) : 0);
+    }
+  }
+  unchanged_since_load = false;
+  has_current = true;
+  current = entry;
+  rebuildView(rank_known ? view_order : -1, rank_in_view_order);
+  eof = !has_current;
+  notifyReset();
+}
+
+void Table::Impl::removeEntry(uint32_t entry) {
+  for (size_t f = 0; f < fields.size(); ++f) orders[f].erase(rankOf(f, entry));
+  if (deleted.empty()) deleted.assign(entryCount(), 0);
+  deleted[entry] = 1;
+  live_count -= 1;
+  unchanged_since_load = false;
+}
+
+void Table::Impl::closeContents() {
+  open = false;
+  generation += 1;
+  fields.clear();
+  file_bytes.reset();
+  file_size = 0;
+  unchanged_since_load = false;
+  loaded_records = nullptr;
+  loaded_count = 0;
+  file_arena = nullptr;
+  file_arena_size = 0;
+  added_records = {};
+  added_arena = {};
+  deleted = {};
+  live_count = 0;
+  orders.clear();
+  view_list = {};
+  view_kind = ViewKind::kAllEntries;
+  has_current = false;
+  current_row = -1;
+  eof = true;
+  pending = Pending();
+}
+
+// Shows the contents just put in place: the kept order applies, the first entry is current.
+void Table::Impl::openContents() {
+  if (order >= 0 && findField(declared[order].field) < 0) {
+    const std::string missing = declared[order].field;
+    closeContents();
+    throw fieldNotFound(missing);
+  }
+  open = true;
+  has_current = false;
+  rebuildView();
+  eof = !has_current;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Table::Table(std::string name) : impl_(std::make_unique<Impl>(std::move(name))) {}
+Table::~Table() = default;
+
+const std::string& Table::name() const { return impl_->name; }
+
+void Table::declareOrder(const std::string& order_name, const std::string& field_name) {
+  for (Impl::DeclaredOrder& order : impl_->declared) {
+    if (EqualIgnoringCase(order.name, order_name)) {
+      order.field = field_name;
+      return;
+    }
+  }
+  impl_->declared.push_back({order_name, field_name});
+}
+
+void Table::loadFromFile(const std::string& path) {
+  Impl& t = *impl_;
+  const bool was_open = t.open;
+  t.closeContents();
+  try {
+    TableFileImage image = ReadTableFile(path);
+    t.fields = std::move(image.fields);
+    t.file_bytes = std::move(image.bytes);
+    t.file_size = image.size;
+    t.unchanged_since_load = true;
+    t.loaded_records = image.records;
+    t.loaded_count = image.entry_count;
+    t.file_arena = image.arena;
+    t.file_arena_size = image.arena_size;
+    t.live_count = image.entry_count;
+    t.orders.resize(t.fields.size());
+    for (size_t f = 0; f < t.fields.size(); ++f) {
+      t.orders[f].adopt(image.order_entries[f], image.order_keys[f], image.entry_count);
+    }
+    t.openContents();
+  } catch (...) {
+    t.closeContents();
+    if (was_open) t.notifyReset();
+    throw;
+  }
+  t.notifyReset();
+}
+
+void Table::saveToFile(const std::string& path) const {
+  const Impl& t = *impl_;
+  if (!t.open) return;  // nothing to save: no file is created or changed
+  if (t.unchanged_since_load) {
+    WriteFileAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(t.file_bytes.get()), t.file_size));
+    return;
+  }
+  // Serialised straight into the builder's buffer.
+  const uint32_t count = t.entryCount();
+  const size_t field_count = t.fields.size();
+  std::vector<uint32_t> renumbered;
+  if (!t.deleted.empty()) {
+    renumbered.resize(count);
+    uint32_t next = 0;
+    for (uint32_t e = 0; e < count; ++e) renumbered[e] = t.deleted[e] ? 0 : next++;
+  }
+  uint64_t arena_size = 0;
+  for (uint32_t e = 0; e < count; ++e) {
+    if (t.isDeleted(e)) continue;
+    for (size_t f = 0; f < field_count; ++f) {
+      const uint32_t length = t.ref(e, f).length;
+      if (length != kNullLength) arena_size += length;
+    }
+  }
+  const std::string failure = "Cannot create file " + path;
+  TableFileBuilder builder(t.fields, t.live_count, arena_size, failure);
+  TextRef* record = builder.records();
+  char* arena = builder.arena();
+  uint32_t arena_at = 0;
+  for (uint32_t e = 0; e < count; ++e) {
+    if (t.isDeleted(e)) continue;
+    for (size_t f = 0; f < field_count; ++f) {
+      const Text value = t.text(e, f);
+      if (!value) {
+        *record++ = {0, kNullLength};
+        continue;
+      }
+      std::memcpy(arena + arena_at, value->data(), value->size());
+      *record++ = {arena_at, static_cast<uint32_t>(value->size())};
+      arena_at += static_cast<uint32_t>(value->size());
+    }
+  }
+  for (size_t f = 0; f < field_count; ++f) {
+    uint32_t* entries = builder.orderEntries(f);
+    uint64_t* keys = builder.orderKeys(f);
+    t.orders[f].forEachBlock([&](const uint32_t* block_entries, const uint64_t* block_keys,
+                                 size_t n) {
+      if (renumbered.empty()) {
+        std::memcpy(entries, block_entries, n * sizeof(uint32_t));
+      } else {
+        for (size_t i = 0; i < n; ++i) entries[i] = renumbered[block_entries[i]];
+      }
+      std::memcpy(keys, block_keys, n * sizeof(uint64_t));
+      entries += n;
+      keys += n;
+    });
+  }
+  WriteFileAtomically(path, builder.finish());
+}
+
+void Table::create(const std::vector<FieldDef>& fields) {
+  Impl& t = *impl_;
+  CheckFieldDefinitions(fields, t.name);
+  const bool was_open = t.open;
+  t.closeContents();
+  t.fields = fields;
+  t.orders.resize(fields.size());
+  try {
+    t.openContents();
+  } catch (...) {
+    if (was_open) t.notifyReset();
+    throw;
+  }
+  t.notifyReset();
+}
+
+void Table::open() {
+  if (!impl_->open) throw impl_->closedError();  // closing dropped the contents
+}
+
+void Table::close() {
+  Impl& t = *impl_;
+  if (!t.open) return;
+  t.closeContents();
+  t.notifyReset();
+}
+
+bool Table::isOpen() const { return impl_->open; }
+
+const std::vector<Table::FieldDef>& Table::fields() const { return impl_->fields; }
+
+int Table::fieldIndex(std::string_view field_name) const {
+  return impl_->fieldIndex(field_name);
+}
+
+void Table::selectOrder(const std::string& order_name) {
+  Impl& t = *impl_;
+  int index = -1;
+  if (!order_name.empty()) {
+    for (size_t i = 0; i < t.declared.size(); ++i) {
+      if (EqualIgnoringCase(t.declared[i].name, order_name)) {
+        index = static_cast<int>(i);
+        break;
+      }
+    }
+    if (index < 0) throw t.tableError("Index '" + order_name + "' not found");
+  }
+  if (!t.open) {
+    t.order = index;
+    return;
+  }
+  t.endPending();
+  if (index == t.order) return;
+  if (index >= 0) t.fieldIndex(t.declared[index].field);  // the file must have the field
+  t.order = index;
+  t.rebuildView();
+  t.eof = !t.has_current;
+  t.notifyReset();
+}
+
+const std::string& Table::currentOrder() const {
+  static const std::string kNone;
+  return impl_->order < 0 ? kNone : impl_->declared[impl_->order].name;
+}
+
+void Table::setFilterText(const std::string& text) {
+  Impl& t = *impl_;
+  std::optional<ViewFilter> parsed;
+  if (!text.empty()) parsed = ParseViewFilter(text);
+  if (t.open && t.filtered && parsed) t.fieldIndex(parsed->field);
+  t.filter_text = text;
+  t.filter = std::move(parsed);
+  if (t.open && t.filtered) {
+    t.rebuildView();
+    t.setRow(0);
+    t.eof = !t.has_current;
+    t.notifyReset();
+  }
+}
+
+const std::string& Table::filterText() const { return impl_->filter_text; }
+
+void Table::setFiltered(bool on) {
+  Impl& t = *impl_;
+  if (!t.open) {
+    t.filtered = on;
+    return;
+  }
+  t.endPending();
+  const bool had_current = t.has_current;
+  const uint32_t before = t.current;
+  const bool eof_before = t.eof;
+  if (on != t.filtered) {
+    if (on && t.filter) t.fieldIndex(t.filter->field);
+    t.filtered = on;
+    t.rebuildView();
+    t.setRow(0);
+    t.eof = !t.has_current;
+    t.notifyReset();
+    return;
+  }
+  t.setRow(0);
+  t.eof = !t.has_current;
+  t.notifyIfMoved(had_current, before, eof_before);
+}
+
+bool Table::filtered() const { return impl_->filtered; }
+
+void Table::first() {
+  Impl& t = *impl_;
+  t.requireOpen();
+  t.endPending();
+  const bool had_current = t.has_current;
+  const uint32_t before = t.current;
+  const bool eof_before = t.eof;
+  t.setRow(0);
+  t.eof = !t.has_current;
+  t.notifyIfMoved(had_current, before, eof_before);
+}
+
+void Table::next() {
+  Impl& t = *impl_;
+  t.requireOpen();
+  t.endPending();
+  const bool had_current = t.has_current;
+  const uint32_t before = t.current;
+  const bool eof_before = t.eof;
+  if (t.has_current && static_cast<size_t>(t.current_row) + 1 < t.viewSize()) {
+    t.setRow(t.current_row + 1);
+    t.eof = false;
+  } else {
+    t.eof = true;  // past the last entry, which stays current
+  }
+  t.notifyIfMoved(had_current, before, eof_before);
+}
+
+void Table::last() {
+  Impl& t = *impl_;
+  t.requireOpen();
+  t.endPending();
+  const bool had_current = t.has_current;
+  const uint32_t before = t.current;
+  const bool eof_before = t.eof;
+  t.setRow(static_cast<int64_t>(t.viewSize()) - 1);
+  t.eof = !t.has_current;
+  t.notifyIfMoved(had_current, before, eof_before);
+}
+
+bool Table::eof() const {
+  impl_->requireOpen();
+  return impl_->eof;
+}
+
+int64_t Table::recordCount() const {
+  impl_->requireOpen();
+  return static_cast<int64_t>(impl_->viewSize());
+}
+
+std::string Table::fieldText(std::string_view field_name) const {
+  return fieldValue(field_name).value_or(std::string());
+}
+
+std::optional<std::string> Table::fieldValue(std::string_view field_name) const {
+  const Impl& t = *impl_;
+  const int field = t.fieldIndex(field_name);
+  if (t.pending.active) return t.pending.values[field];
+  if (!t.has_current) return std::nullopt;
+  const Text value = t.text(t.current, field);
+  if (!value) return std::nullopt;
+  return std::string(*value);
+}
+
+void Table::append() {
+  Impl& t = *impl_;
+  t.requireOpen();
+  t.endPending();
+  t.pending.active = true;
+  t.pending.is_new = true;
+  t.pending.modified = false;
+  t.pending.values.assign(t.fields.size(), std::nullopt);
+}
+
+void Table::edit() {
+  Impl& t = *impl_;
+  t.requireOpen();
+  if (t.pending.active) return;
+  if (!t.has_current) {
+    append();  // nothing to change in an empty view: a new entry instead
+    return;
+  }
+  t.pending.active = true;
+  t.pending.is_new = false;
+  t.pending.modified = false;
+  t.pending.entry = t.current;
+  t.pending.values.clear();
+  for (size_t f = 0; f < t.fields.size(); ++f) {
+    const Text value = t.text(t.current, f);
+    t.pending.values.push_back(value ? std::optional<std::string>(*value) : std::nullopt);
+  }
+}
+
+void Table::setFieldText(std::string_view field_name, std::string_view text) {
+  Impl& t = *impl_;
+  const int field = t.fieldIndex(field_name);
+  if (!t.pending.active) throw t.tableError("Dataset not in edit or insert mode");
+  t.pending.values[field] = std::string(text.substr(0, t.fields[field].width));
+  t.pending.modified = true;
+}
+
+void Table::post() {
+  Impl& t = *impl_;
+  t.requireOpen();
+  if (t.pending.active) t.post();
+}
+
+void Table::cancel() {
+  Impl& t = *impl_;
+  t.requireOpen();
+  t.pending = Impl::Pending();
+}
+
+bool Table::editing() const { return impl_->pending.active; }
+
+void Table::deleteCurrent() {
+  Impl& t = *impl_;
+  t.requireOpen();
+  t.pending = Impl::Pending();  // a pending change of the entry goes with it
+  if (!t.has_current) return;
+  const int64_t row = t.current_row;
+  t.removeEntry(t.current);
+  t.has_current = false;
+  t.rebuildView();
+  t.setRow(row);  // the next entry moves up into the row; from the last row, the previous one
+  t.eof = !t.has_current;
+  t.notifyReset();
+}
+
+std::optional<Bookmark> Table::bookmark() const {
+  const Impl& t = *impl_;
+  if (!t.open || !t.has_current) return std::nullopt;
+  return Bookmark{t.current, t.generation};
+}
+
+void Table::gotoBookmark(const std::optional<Bookmark>& b) {
+  if (!b) return;
+  Impl& t = *impl_;
+  t.requireOpen();
+  t.endPending();
+  if (b->generation != t.generation || !t.inView(b->entry)) {
+    throw t.tableError("Record not found");
+  }
+  const bool had_current = t.has_current;
+  const uint32_t before = t.current;
+  const bool eof_before = t.eof;
+  t.placeCurrent(b->entry);
+  t.eof = false;
+  t.notifyIfMoved(had_current, before, eof_before);
+}
+
+bool Table::findKey(std::string_view key) {
+  Impl& t = *impl_;
+  t.requireOpen();
+  t.endPending();
+  const int field = t.orderField();
+  if (field < 0) throw t.tableError("No index currently active");
+  size_t row;
+  size_t size = t.viewSize();
+  if (t.view_kind == Impl::ViewKind::kRange) {
+    const PrefixProbe probe(key);
+    const size_t rank = t.partitionByProbe(field, probe, [](int r) { return r < 0; });
+    row = std::clamp(rank, t.view_lo, t.view_hi) - t.view_lo;
+  } else {
+    row = static_cast<size_t>(
+        std::partition_point(t.view_list.begin(), t.view_list.end(),
+                             [&](uint32_t entry) {
+                               return CompareTexts(t.text(entry, field), key) < 0;
+                             }) -
+        t.view_list.begin());
+  }
+  if (row >= size || t.text(t.entryAtRow(row), field) != Text(key)) return false;
+  const bool had_current = t.has_current;
+  const uint32_t before = t.current;
+  const bool eof_before = t.eof;
+  t.setRow(static_cast<int64_t>(row));
+  t.eof = false;
+  t.notifyIfMoved(had_current, before, eof_before);
+  return true;
+}
+
+int64_t Table::currentRow() const {
+  const Impl& t = *impl_;
+  return t.open && t.has_current ? t.current_row : -1;
+}
+
+void Table::moveToRow(int64_t row) {
+  Impl& t = *impl_;
+  t.requireOpen();
+  t.endPending();
+  t.setRow(row);
+  t.eof = !t.has_current;
+}
+
+std::optional<std::string_view> Table::valueAtRow(int64_t row, int field_index) const {
+  const Impl& t = *impl_;
+  if (!t.open || row < 0 || static_cast<size_t>(row) >= t.viewSize() || field_index < 0 ||
+      static_cast<size_t>(field_index) >= t.fields.size()) {
+    return std::nullopt;
+  }
+  return t.text(t.entryAtRow(static_cast<size_t>(row)), static_cast<size_t>(field_index));
+}
+
+std::pair<int64_t, int64_t> Table::rowsWithPrefix(std::string_view prefix, int64_t from,
+                                                  int64_t to) const {
+  const Impl& t = *impl_;
+  const int64_t size = t.open ? static_cast<int64_t>(t.viewSize()) : 0;
+  from = std::clamp<int64_t>(from, 0, size);
+  to = std::clamp<int64_t>(to, from, size);
+  const int field = t.open ? t.orderField() : -1;
+  if (field < 0 || from == to) return {from, from};
+  const PrefixProbe probe(prefix);
+  if (t.view_kind == Impl::ViewKind::kRange) {
+    // Searched over the whole order and clamped: the same answer for a sorted order, and always
+    // inside the rows asked for.
+    const auto clamp_row = [&](size_t rank) {
+      const int64_t row = static_cast<int64_t>(rank) - static_cast<int64_t>(t.view_lo);
+      return std::clamp<int64_t>(row, from, to);
+    };
+    const int64_t begin =
+        clamp_row(t.partitionByProbe(field, probe, [](int r) { return r < 0; }));
+    const int64_t end = clamp_row(t.partitionByProbe(field, probe, [](int r) { return r <= 0; }));
+    return {begin, std::max(begin, end)};
+  }
+  const auto text_of = [&](uint32_t entry) { return t.text(entry, field); };
+  const auto first = t.view_list.begin() + from;
+  const auto last = t.view_list.begin() + to;
+  const auto begin = std::partition_point(first, last, [&](uint32_t entry) {
+    return probe.relation(entry, InlineKey(text_of(entry).value_or("")), text_of) < 0;
+  });
+  const auto end = std::partition_point(begin, last, [&](uint32_t entry) {
+    return probe.relation(entry, InlineKey(text_of(entry).value_or("")), text_of) <= 0;
+  });
+  return {begin - t.view_list.begin(), end - t.view_list.begin()};
+}
+
+int Table::orderFieldIndex() const { return impl_->open ? impl_->orderField() : -1; }
+
+void Table::setListener(TableListener* listener) { impl_->listener = listener; }
+
+TableListener* Table::listener() const { return impl_->listener; }
+
+}  // namespace zolvik

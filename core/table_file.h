@@ -1,4 +1,92 @@
 #ifndef ZOLVIK_CORE_TABLE_FILE_H_
 #define ZOLVIK_CORE_TABLE_FILE_H_
 
-#endif
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/table.h"
+
+namespace zolvik {
+
+// The dictionary file: a little-endian binary image that a table uses in place after one read and
+// one validation pass (docs/file-format.md gives the layout). Loading never sorts and never builds
+// a string per entry: the file carries each field's sorted order with inline keys.
+
+// Where a field value lives in the string arena. A null value has length kNullLength.
+struct TextRef {
+  uint32_t offset;
+  uint32_t length;
+};
+inline constexpr uint32_t kNullLength = 0xFFFFFFFFu;
+
+// Limits that every file and every created table keep.
+inline constexpr size_t kMaxFields = 256;
+inline constexpr size_t kMaxFieldNameLength = 255;
+inline constexpr uint32_t kMaxFieldWidth = 1u << 20;
+inline constexpr uint64_t kMaxEntries = 0xFFFFFFF0u;  // entry numbers are 32-bit
+inline constexpr uint64_t kMaxArenaSize = 0xFFFFFFFFu;  // arena offsets are 32-bit
+
+// The checksum of the format: 64 bits, four independent multiply-rotate lanes over 8-byte words,
+// so that it runs at memory speed. Not cryptographic; it catches damage, not forgery.
+uint64_t DictionaryChecksum(const void* data, size_t size);
+
+// Throws Error("<name>: ...") unless the definitions keep the limits above: 1..kMaxFields fields,
+// names of 1..kMaxFieldNameLength bytes unique without regard to case, widths 1..kMaxFieldWidth.
+void CheckFieldDefinitions(const std::vector<Table::FieldDef>& fields, const std::string& name);
+
+// A validated file image. The pointers point into `bytes`; records are writable so that a changed
+// entry can be stored in place.
+struct TableFileImage {
+  std::unique_ptr<unsigned char[]> bytes;
+  size_t size = 0;
+  std::vector<Table::FieldDef> fields;
+  uint32_t entry_count = 0;
+  TextRef* records = nullptr;  // entry_count * fields.size(), entry by entry
+  const char* arena = nullptr;
+  uint32_t arena_size = 0;
+  std::vector<const uint32_t*> order_entries;  // per field: the entries in sorted sequence
+  std::vector<const uint64_t*> order_keys;     // per field: their inline keys (order_list.h)
+};
+
+// Validates `size` bytes and describes them; takes the bytes over. Everything is checked before it
+// is used: sizes and offsets in bounds, every text inside the arena and within its field's width,
+// each stored order a permutation of the entries, and the checksum. Whether the stored orders are
+// sorted is not checked (the table stays memory-safe when they are not). Throws Error naming
+// `name`: "<name> is not a dictionary file", "<name> is damaged", or an unsupported version.
+TableFileImage ParseTableFile(std::unique_ptr<unsigned char[]> bytes, size_t size,
+                              const std::string& name);
+
+// Reads the file whole into fresh memory, validating each piece as it arrives (while it is still
+// in cache), as ParseTableFile does. "Cannot open file <path>" when it cannot be read.
+TableFileImage ReadTableFile(const std::string& path);
+
+// Lays out a file for given fields, entry count and arena size; the caller fills the records, the
+// arena and the orders, then finish() pads, stamps the checksum and hands out the bytes.
+class TableFileBuilder {
+ public:
+  // Throws Error(failure_text) when the sizes exceed the format's limits.
+  TableFileBuilder(const std::vector<Table::FieldDef>& fields, uint64_t entry_count,
+                   uint64_t arena_size, const std::string& failure_text);
+  TextRef* records() { return reinterpret_cast<TextRef*>(bytes_.get() + records_offset_); }
+  char* arena() { return reinterpret_cast<char*>(bytes_.get() + arena_offset_); }
+  uint32_t* orderEntries(size_t field);
+  uint64_t* orderKeys(size_t field);
+  std::string_view finish();
+
+ private:
+  std::unique_ptr<unsigned char[]> bytes_;
+  size_t size_ = 0;
+  uint64_t entry_count_ = 0;
+  uint64_t records_offset_ = 0;
+  uint64_t arena_offset_ = 0;
+  uint64_t orders_offset_ = 0;
+  uint64_t order_stride_ = 0;
+};
+
+}  // namespace zolvik
+
+#endif  // ZOLVIK_CORE_TABLE_FILE_H_
