@@ -103,8 +103,14 @@ bool RunUntilQuit(Arm arm) {
 class Rig {
  public:
   static Rig& Get() {
-    static Rig rig;
-    return rig;
+    if (!instance_) instance_.reset(new Rig);
+    return *instance_;
+  }
+  // Before the application object goes: the window and the helper need it.
+  static void Release() { instance_.reset(); }
+  ~Rig() {
+    setter_.closeWriteChannel();
+    setter_.waitForFinished(2000);
   }
 
   // Words the dictionary holds, in random order, none repeated.
@@ -158,11 +164,7 @@ class Rig {
     }
   }
 
-  ~Rig() {
-    setter_.closeWriteChannel();
-    setter_.waitForFinished(2000);
-  }
-
+  static inline std::unique_ptr<Rig> instance_;
   QtPlatform platform_;
   std::unique_ptr<TfMain> window_;
   std::vector<std::string> words_;
@@ -242,7 +244,7 @@ void BM_IdleCpu(benchmark::State& state) {
   Rig& rig = Rig::Get();
   TfMain& w = rig.window();
   const bool poll = state.range(0) == 1;
-  const std::string idle_text = "unchanging clipboard text";
+  const std::string idle_text = "unchanging clipboard text " + std::to_string(state.range(0));
 
   for (auto _ : state) {
     rig.CopyInOtherProgram(idle_text);
@@ -253,6 +255,9 @@ void BM_IdleCpu(benchmark::State& state) {
     rig.TimeOfLastCopy();
     const std::string last_before = w.LastClipboardText;
 
+    int64_t notifications = 0;
+    const auto on_change = QObject::connect(&w.platform(), &Platform::clipboardChanged,
+                                            [&] { ++notifications; });
     QTimer poller;
     int64_t ticks = 0;
     if (poll) {
@@ -271,11 +276,13 @@ void BM_IdleCpu(benchmark::State& state) {
     const double cpu = CpuSeconds() - cpu_before;
     const double wall = double(MonotonicNs() - wall_before) / 1e9;
     poller.stop();
+    QObject::disconnect(on_change);
 
     state.SetIterationTime(wall);
     state.counters["cpu_ms"] = cpu * 1e3;
     state.counters["cpu_percent_of_a_core"] = 100.0 * cpu / wall;
-    state.counters["ticks"] = double(ticks);
+    state.counters["poll_ticks"] = double(ticks);
+    state.counters["change_notifications"] = double(notifications);
     if (w.LastClipboardText != last_before) state.SkipWithError("the clipboard changed meanwhile");
   }
 }
@@ -300,5 +307,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  zolvik::ui::Rig::Release();
   return 0;
 }

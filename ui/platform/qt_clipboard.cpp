@@ -10,9 +10,88 @@
 #include "core/errors.h"
 #include "ui/platform/qt_platform.h"
 
+#if defined(ZOLVIK_HAVE_XCB)
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include <QAbstractNativeEventFilter>
+#include <QMetaObject>
+#include <QtGui/qguiapplication_platform.h>
+#endif
+
 namespace zolvik::ui {
 
 namespace {
+
+#if defined(ZOLVIK_HAVE_XCB)
+// Qt reports a change of the X11 clipboard only when the new owner's timestamp is later than the
+// one Qt took when this program last wrote the clipboard itself. A program that copies with an
+// older timestamp (one that copies on its own rather than on a key press, as many do) then goes
+// unnoticed, and so does every later copy until the timestamps catch up. The XFixes event that
+// Qt receives for every new owner is certain, so it is watched here as well. The program's own
+// writes are reported too; the watcher finds nothing new in them.
+class XFixesClipboardWatch : public QObject, public QAbstractNativeEventFilter {
+ public:
+  // Null when not on X11 or the server has no XFixes.
+  static XFixesClipboardWatch* Install(Platform* platform) {
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                                   : nullptr;
+    if (x11 == nullptr || x11->connection() == nullptr) return nullptr;
+    xcb_connection_t* connection = x11->connection();
+    static const char kXFixes[] = "XFIXES";
+    static const char kClipboard[] = "CLIPBOARD";
+    const xcb_query_extension_cookie_t extension_cookie =
+        xcb_query_extension(connection, sizeof kXFixes - 1, kXFixes);
+    const xcb_intern_atom_cookie_t atom_cookie =
+        xcb_intern_atom(connection, 0, sizeof kClipboard - 1, kClipboard);
+    std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> extension(
+        xcb_query_extension_reply(connection, extension_cookie, nullptr), &std::free);
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, atom_cookie, nullptr), &std::free);
+    if (!extension || !extension->present || !atom) return nullptr;
+    auto* watch = new XFixesClipboardWatch(platform, extension->first_event, atom->atom);
+    qGuiApp->installNativeEventFilter(watch);
+    return watch;
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const SelectionNotify*>(message);
+    // The extension's first event is its selection notify; the top bit marks sent events.
+    if ((event->response_type & 0x7f) == first_event_ && event->selection == clipboard_atom_) {
+      // Not from inside Qt's event handling: the notification goes out from the event loop.
+      QMetaObject::invokeMethod(platform_, &Platform::clipboardChanged, Qt::QueuedConnection);
+    }
+    return false;  // Qt handles the event as usual
+  }
+
+ private:
+  // XFixesSelectionNotify as the protocol defines it.
+  struct SelectionNotify {
+    uint8_t response_type;
+    uint8_t subtype;
+    uint16_t sequence;
+    uint32_t window;
+    uint32_t owner;
+    uint32_t selection;
+    uint32_t timestamp;
+    uint32_t selection_timestamp;
+  };
+
+  XFixesClipboardWatch(Platform* platform, uint8_t first_event, xcb_atom_t clipboard_atom)
+      : QObject(platform),
+        platform_(platform),
+        first_event_(first_event),
+        clipboard_atom_(clipboard_atom) {}
+
+  Platform* platform_;
+  uint8_t first_event_;
+  xcb_atom_t clipboard_atom_;
+};
+#endif
 
 const char kCannotOpenClipboard[] = "Cannot open clipboard";
 
@@ -84,6 +163,9 @@ void QtPlatform::startClipboardNotifications() {
   QClipboard* clipboard = SystemClipboard();
   if (clipboard == nullptr) return;
   connect(clipboard, &QClipboard::dataChanged, this, &Platform::clipboardChanged);
+#if defined(ZOLVIK_HAVE_XCB)
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) XFixesClipboardWatch::Install(this);
+#endif
 }
 
 }  // namespace zolvik::ui
