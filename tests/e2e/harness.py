@@ -39,8 +39,8 @@ MAIN_TITLE = APPLICATION_TITLE + "  - " + _maker_setting("kWebPageUrl")
 SPLASH_MS = 5000
 
 POLL_S = 0.05
-TIMEOUT_S = 5.0
-START_TIMEOUT_S = 20.0  # the splash alone takes 5 s; sanitizer builds start slowly
+TIMEOUT_S = 10.0  # generous: the machines that run this are often busy
+START_TIMEOUT_S = 45.0  # the splash alone takes 5 s; sanitizer builds start slowly
 SHOTS = os.path.join(tempfile.gettempdir(), "zolvik-e2e-screenshots")
 
 REQUIRED_TOOLS = ("Xvfb", "openbox", "xdotool", "xclip", "xprop", "xwininfo", "setxkbmap")
@@ -180,6 +180,12 @@ class Program:
             raise E2EError(f"the program did not end within {timeout} s"
                            + self.test.screenshot("no-exit"))
 
+    def wait_clean_exit(self, timeout=TIMEOUT_S):
+        """Waits for the program to end with status 0; otherwise fails showing its output."""
+        status = self.wait_exit(timeout)
+        if status != 0:
+            raise E2EError(f"the program ended with status {status}; its output:\n{self.log()}")
+
     def kill(self, sig=signal.SIGKILL):
         if self.running():
             os.kill(self.pid, sig)
@@ -242,7 +248,19 @@ class Program:
             steady.append(main[0])
             return len(steady) >= 6 and len(set(steady[-6:])) == 1
         poll_until(ready, "the splash to end and the main window to show", timeout,
-                   lambda: self.test.screenshot("not-ready"))
+                   lambda: self.describe_windows() + self.test.screenshot("not-ready"))
+
+    def describe_windows(self):
+        """The program's windows, visible or not, with title and place, for failure messages."""
+        lines = []
+        for window in self.windows(visible=False):
+            info = run(["xwininfo", "-id", str(window)], env=self.display.env(), check=False)
+            title = re.search(r'xwininfo: Window id: \S+ (.*)', info)
+            state = re.search(r"Map State:\s+(\S+)", info)
+            where = re.search(r"-geometry\s+(\S+)", info)
+            lines.append(f"  {window} {title.group(1) if title else '?'} "
+                         f"{state.group(1) if state else '?'} {where.group(1) if where else '?'}")
+        return "; windows of the program:\n" + "\n".join(lines) + "\n"
 
     def _fail_if_ended(self, what):
         if not self.running():

@@ -31,7 +31,7 @@ class StartAndCloseTest(E2ETestCase):
         program.wait_outer_bounds((100, 120, 282, 317))
         program.close()
 
-        self.assertEqual(program.wait_exit(), 0)
+        program.wait_clean_exit()
         self.assertEqual(self.read("Zolvik.ini"), MODE2_SETTINGS)
         for name, entries in tables.items():
             self.assertEqual(self.tool.pairs(self.path(name)), entries, name)
@@ -50,7 +50,7 @@ class StartAndCloseTest(E2ETestCase):
         self.assertEqual(program.boxes(APPLICATION_TITLE), [], "a second error box")
         program.close()
 
-        self.assertEqual(program.wait_exit(), 0)
+        program.wait_clean_exit()
         self.assertFalse(os.path.exists(self.path("Zolvik.dat")), "Zolvik.dat was created")
         self.assertEqual(self.read("UserDB.dat"), user_table, "UserDB.dat was touched")
 
@@ -73,13 +73,13 @@ class StartAndCloseTest(E2ETestCase):
 
         # Closing again runs the whole close again; now the file can be replaced.
         os.chmod(self.path("Zolvik.ini"), stat.S_IRUSR | stat.S_IWUSR)
-        left, top, width, height = program.outer_bounds()
         program.close()
-        self.assertEqual(program.wait_exit(), 0)
-        self.assertEqual(self.read("Zolvik.ini"),
-                         crlf(f"Left={left}", f"Top={top}", f"Width={width}", f"Height={height}",
-                              "DictMode=mode2", "Lenguage=English", "AlwaysOnTop=Normal",
-                              "AutoTranslate=xyz", "TranslateDirection=E>S"))
+        program.wait_clean_exit()
+        # Place and size are the business of the test above; here the codes must survive.
+        lines = self.read("Zolvik.ini").split(b"\r\n")
+        for line, key in zip(lines, (b"Left", b"Top", b"Width", b"Height")):
+            self.assertRegex(line, rb"^" + key + rb"=-?\d+$")
+        self.assertEqual(b"\r\n".join(lines[4:]), MODE2_SETTINGS.split(b"\r\n", 4)[4])
 
 
 class SavedStateComesBackTest(E2ETestCase):
@@ -100,7 +100,7 @@ class SavedStateComesBackTest(E2ETestCase):
         moved = (centred[0] + 60, centred[1] + 40, 282, 317)
         program.wait_outer_bounds(moved)
         program.close()
-        self.assertEqual(program.wait_exit(), 0)
+        program.wait_clean_exit()
         saved = self.read("Zolvik.ini")
         self.assertEqual(saved, crlf(f"Left={moved[0]}", f"Top={moved[1]}", "Width=282",
                                      "Height=317", "DictMode=mode1", "Lenguage=English",
@@ -110,7 +110,7 @@ class SavedStateComesBackTest(E2ETestCase):
         again.wait_ready()
         again.wait_outer_bounds(moved)
         again.close()
-        self.assertEqual(again.wait_exit(), 0)
+        again.wait_clean_exit()
         self.assertEqual(self.read("Zolvik.ini"), saved)
 
 

@@ -46,7 +46,7 @@ class AddedWordsAreKeptTest(E2ETestCase):
                 self.add_words(program, open_with, typed)
                 if ending == "close":
                     program.close()
-                    self.assertEqual(program.wait_exit(), 0)
+                    program.wait_clean_exit()
                 else:
                     program.kill(signal.SIGTERM)
                     program.wait_exit()
