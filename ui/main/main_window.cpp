@@ -84,6 +84,8 @@ TfMain::TfMain(Platform& platform, QWidget* parent) : QWidget(parent), platform_
     table->declareOrder("Engleski", "engleski");
   }
 
+  // The designed border, so the window is first shown, and framed, as it will stay.
+  platform_.setBorderStyle(this, BorderStyle::kSizeableToolWindow);
   BuildControls();
   BuildMenu();
   ApplyWidthLimits();

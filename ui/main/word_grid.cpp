@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -57,6 +58,24 @@ WordGrid::WordGrid(QWidget* parent) : QTableView(parent) {
   QFont marker_font = indicator->font();
   marker_font.setPixelSize(7);
   indicator->setFont(marker_font);
+  fitRowsToFont();
+}
+
+void WordGrid::fitRowsToFont() {
+  // Rows as tall as the cell font's text plus a little room; all rows the same height, so a view
+  // of any length is laid out without measuring rows. Capitals with diacritics reach above the
+  // font's ascent: the stored codes @ [ \ ] ^ are drawn by the word font as Ž Š Đ Ć Č, and
+  // Windows-1250 has accented capitals of its own. The cells' text sits on the row's bottom, so
+  // the room above it is theirs.
+  const QFontMetrics metrics = fontMetrics();
+  const QString tall_letters = QStringLiteral("@[\\]^\u00C1\u00C9\u00D3\u0106\u010C");
+  const int above = std::max(metrics.ascent(), -metrics.boundingRect(tall_letters).top());
+  verticalHeader()->setDefaultSectionSize(above + metrics.descent() + 3);
+}
+
+void WordGrid::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (event->type() == QEvent::FontChange) fitRowsToFont();
 }
 
 void WordGrid::setGridModel(GridModel* model) {

@@ -48,9 +48,11 @@ class WordGrid : public QTableView {
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void followTable(int row);
+  void fitRowsToFont();
   bool reportMouse(QWidget* source, QMouseEvent* event, bool over_cell);
 
   GridModel* model_ = nullptr;

@@ -3,6 +3,9 @@
 
 #include "ui/platform/qt_platform.h"
 
+#include <algorithm>
+#include <optional>
+
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
@@ -12,6 +15,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QUrl>
+#include <QWindow>
 #include <QWidget>
 
 #include "ui/maker_info.h"
@@ -64,28 +68,52 @@ QPoint QtPlatform::cursorPos() const { return QCursor::pos(); }
 
 // --- windows ---------------------------------------------------------------------------------
 
-QMargins QtPlatform::frameMargins(const QWidget* window) const {
-  if ((window->windowFlags() & Qt::FramelessWindowHint) != 0) return {};
-  if (window->isVisible()) {
-    const QRect frame = window->frameGeometry();
-    const QRect client = window->geometry();
-    const QMargins now(client.left() - frame.left(), client.top() - frame.top(),
-                       frame.right() - client.right(), frame.bottom() - client.bottom());
-    if (!now.isNull()) return now;
+namespace {
+
+bool Frameless(const QWidget* window) {
+  return (window->windowFlags() & Qt::FramelessWindowHint) != 0;
+}
+
+int StyleKey(const QWidget* window) { return static_cast<int>(window->windowFlags() & kStyleFlags); }
+
+// The frame a shown window has now, when the window manager has framed it. Before that there is
+// no frame yet, and while it is framing the window Qt may measure the frame against a client area
+// of the wrong size: a frame thicker than any real one is not believed.
+std::optional<QMargins> MeasuredFrame(const QWidget* window) {
+  if (Frameless(window)) return QMargins();
+  if (!window->isVisible() || window->windowHandle() == nullptr) return std::nullopt;
+  const QMargins m = window->windowHandle()->frameMargins();
+  constexpr int kThickestFrame = 64;
+  for (int side : {m.left(), m.top(), m.right(), m.bottom()}) {
+    if (side < 0 || side > kThickestFrame) return std::nullopt;
   }
-  // Not shown yet (or the window manager has not framed it yet): the frame this style had the
-  // last time a window was shown with it.
-  return known_margins_.value(static_cast<int>(window->windowFlags() & kStyleFlags), QMargins());
+  if (m.isNull()) return std::nullopt;
+  return m;
+}
+
+}  // namespace
+
+QMargins QtPlatform::frameMargins(const QWidget* window) const {
+  if (const std::optional<QMargins> now = MeasuredFrame(window)) return *now;
+  // Not shown yet, or not framed yet: the frame this style had the last time a window was shown
+  // with it; failing that, the nearest guess is another style's frame.
+  const auto known = known_margins_.find(StyleKey(window));
+  if (known != known_margins_.end()) return *known;
+  for (const QMargins& other : known_margins_) {
+    if (!other.isNull()) return other;
+  }
+  return {};
 }
 
 void QtPlatform::rememberMargins(const QWidget* window) {
-  if (!window->isVisible()) return;
-  const QRect frame = window->frameGeometry();
-  const QRect client = window->geometry();
-  const QMargins now(client.left() - frame.left(), client.top() - frame.top(),
-                     frame.right() - client.right(), frame.bottom() - client.bottom());
-  if (now.isNull() && (window->windowFlags() & Qt::FramelessWindowHint) == 0) return;
-  known_margins_.insert(static_cast<int>(window->windowFlags() & kStyleFlags), now);
+  if (Frameless(window)) return;
+  if (const std::optional<QMargins> now = MeasuredFrame(window)) {
+    known_margins_.insert(StyleKey(window), *now);
+  }
+}
+
+bool QtPlatform::frameKnown(const QWidget* window) const {
+  return MeasuredFrame(window).has_value() || known_margins_.contains(StyleKey(window));
 }
 
 QRect QtPlatform::outerBounds(const QWidget* window) const {
@@ -93,25 +121,35 @@ QRect QtPlatform::outerBounds(const QWidget* window) const {
   return window->geometry().marginsAdded(frameMargins(window));
 }
 
-bool QtPlatform::frameKnown(const QWidget* window) const {
-  if ((window->windowFlags() & Qt::FramelessWindowHint) != 0) return true;
-  if (window->isVisible() && window->frameGeometry() != window->geometry()) return true;
-  return known_margins_.contains(static_cast<int>(window->windowFlags() & kStyleFlags));
+namespace {
+
+// The client area for outer bounds. A window of no size is never shown at all; like a window
+// system enlarging it to the least size it allows, keep one pixel.
+QRect ClientArea(const QRect& outer, const QMargins& frame) {
+  QRect client = outer.marginsRemoved(frame);
+  client.setWidth(std::max(1, client.width()));
+  client.setHeight(std::max(1, client.height()));
+  return client;
 }
+
+}  // namespace
 
 void QtPlatform::setOuterBounds(QWidget* window, const QRect& bounds) {
   rememberMargins(window);
   if (frameKnown(window)) {
     pending_bounds_.remove(window);
   } else {
-    if (!pending_bounds_.contains(window)) {
+    if (!watched_windows_.contains(window)) {
+      watched_windows_.insert(window);
       window->installEventFilter(this);
-      connect(window, &QObject::destroyed, this,
-              [this, window] { pending_bounds_.remove(window); });
+      connect(window, &QObject::destroyed, this, [this, window] {
+        pending_bounds_.remove(window);
+        watched_windows_.remove(window);
+      });
     }
     pending_bounds_.insert(window, bounds);
   }
-  window->setGeometry(bounds.marginsRemoved(frameMargins(window)));
+  window->setGeometry(ClientArea(bounds, frameMargins(window)));
 }
 
 bool QtPlatform::eventFilter(QObject* watched, QEvent* event) {
@@ -121,13 +159,12 @@ bool QtPlatform::eventFilter(QObject* watched, QEvent* event) {
     if (window != nullptr && window->isVisible()) {
       rememberMargins(window);
       auto pending = pending_bounds_.find(window);
-      if (pending != pending_bounds_.end() && frameKnown(window)) {
+      if (pending != pending_bounds_.end() && MeasuredFrame(window).has_value()) {
         const QRect bounds = *pending;
         pending_bounds_.erase(pending);
-        window->removeEventFilter(this);
         // The frame is known now: give the window the outer bounds it was asked for.
         if (window->frameGeometry() != bounds) {
-          window->setGeometry(bounds.marginsRemoved(frameMargins(window)));
+          window->setGeometry(ClientArea(bounds, frameMargins(window)));
         }
       }
     }

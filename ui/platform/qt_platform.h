@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QMargins>
 #include <QPointer>
+#include <QSet>
 
 #include "ui/platform/platform.h"
 
@@ -60,6 +61,7 @@ class QtPlatform : public Platform {
   // Outer bounds given to a window while its frame could only be guessed; put right once the
   // window manager has framed the window.
   QHash<const QWidget*, QRect> pending_bounds_;
+  QSet<const QWidget*> watched_windows_;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
