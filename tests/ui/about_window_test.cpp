@@ -247,9 +247,13 @@ TEST_F(AboutWindowTest, LinksLookLikeLinksOnlyWhileTheMouseIsOverThem) {
 }
 
 TEST_F(AboutWindowTest, TickWhileHeldEndsTheSplashOnlyAfterTheRelease) {
+  about->StartSplash();
   about->HoldSplashEnd();
+  EXPECT_FALSE(platform.isStayOnTop(about));  // whatever is held open lies above it
+  EXPECT_TRUE(about->isVisible());
   EndSplash();
   EXPECT_FALSE(about->SplashDone);
+  EXPECT_FALSE(about->isVisible());  // shown long enough
   EXPECT_FALSE(main.isVisible());
   about->ReleaseSplashEnd();
   EXPECT_FALSE(about->SplashDone);  // not inside the caller, but at the next dispatch

@@ -366,6 +366,7 @@ TEST_F(LifecycleTest, FirstRunDialogChoosesTheModeAndTheSplashKeepsItsPlace) {
   first_run_ = [&](TfOpcije& dialog) {
     EXPECT_EQ(main_->fOpcije, &dialog);
     EXPECT_TRUE(main_->PlaceOnModeChange);
+    EXPECT_FALSE(platform_.isStayOnTop(main_->fAbout));  // the splash does not cover the dialog
     // The splash timer ticks while the dialog is open: the end of the splash waits.
     EndSplash();
     splash_ended_under_dialog = main_->fAbout->SplashDone;

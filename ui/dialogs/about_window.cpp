@@ -135,7 +135,11 @@ void TfAbout::Present() {
   activateWindow();
 }
 
-void TfAbout::HoldSplashEnd() { splash_end_held_ = true; }
+void TfAbout::HoldSplashEnd() {
+  splash_end_held_ = true;
+  // What is held open meanwhile must not lie under a window that stays on top.
+  main_.platform().setStayOnTop(this, false);
+}
 
 void TfAbout::ReleaseSplashEnd() {
   splash_end_held_ = false;
@@ -148,7 +152,9 @@ void TfAbout::ReleaseSplashEnd() {
 void TfAbout::Timer1Timer() {
   if (SplashDone) return;
   if (splash_end_held_) {
+    // The splash has been shown long enough; the rest of its end waits for the release.
     splash_end_due_ = true;
+    hide();
     return;
   }
   Platform& platform = main_.platform();

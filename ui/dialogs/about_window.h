@@ -64,8 +64,9 @@ class TfAbout : public QWidget {
   void StartSplash();
   // Shows the window at its place (centred at the first showing) and brings it to the front.
   void Present();
-  // While held, a tick of the splash timer waits: the end of the splash then runs as soon as
-  // the event loop dispatches again after the release. Used around the first-run options dialog.
+  // While held, the splash no longer stays on top, and a tick of the splash timer only hides it:
+  // the rest of the end of the splash runs as soon as the event loop dispatches again after the
+  // release. Used around the first-run options dialog, which the splash would otherwise cover.
   void HoldSplashEnd();
   void ReleaseSplashEnd();
 
