@@ -44,6 +44,10 @@ std::string TemporaryNameBeside(const std::string& path) {
 }  // namespace
 
 void WriteFileAtomically(const std::string& path, std::string_view contents) {
+  WriteFileAtomically(path, std::vector<std::string_view>{contents});
+}
+
+void WriteFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces) {
   // A rename would replace a file its owner marked read-only; honour the mark as a write would.
   std::error_code status_error;
   const auto status = std::filesystem::status(path, status_error);
@@ -59,8 +63,10 @@ void WriteFileAtomically(const std::string& path, std::string_view contents) {
   std::FILE* file = std::fopen(temporary.c_str(), "wb");
   if (file == nullptr) throw Error("Cannot create file " + path);
 
-  bool ok = contents.empty() ||
-            std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
+  bool ok = true;
+  for (std::string_view piece : pieces) {
+    ok = ok && (piece.empty() || std::fwrite(piece.data(), 1, piece.size(), file) == piece.size());
+  }
   ok = ok && std::fflush(file) == 0 && FlushToDisk(file);
   ok = (std::fclose(file) == 0) && ok;
   std::error_code error;

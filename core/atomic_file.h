@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zolvik {
 
@@ -12,6 +13,8 @@ namespace zolvik {
 // removed, the old file is left untouched, and Error("Cannot create file <path>") is thrown. A
 // target without any write permission (read-only) or a folder in its place is refused the same way.
 void WriteFileAtomically(const std::string& path, std::string_view contents);
+// The same with the contents given as consecutive pieces, written in order without joining them.
+void WriteFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces);
 
 }  // namespace zolvik
 

@@ -122,6 +122,7 @@ struct Table::Impl {
   uint32_t file_arena_size = 0;
   std::vector<TextRef> added_records;  // entries loaded_count.., field by field
   std::string added_arena;  // texts stored since the load; offsets continue the file's arena
+  uint64_t garbage_bytes = 0;  // arena bytes no live entry refers to (changed or deleted texts)
   std::vector<uint8_t> deleted;  // by entry; empty until the first delete
   uint32_t live_count = 0;
   std::vector<OrderList> orders;  // one per field, every live entry in each
@@ -440,6 +441,7 @@ void Table::Impl::post() {
         continue;
       }
       orders[f].erase(rankOf(f, entry));
+      if (old_value) garbage_bytes += old_value->size();
       ref(entry, f) = storeText(new_value);
       const Text value = text(entry, f);
       orders[f].insert(placeInOrder(f, value, entry), entry, value ? InlineKey(*value) : 0);
@@ -454,7 +456,11 @@ void Table::Impl::post() {
 }
 
 void Table::Impl::removeEntry(uint32_t entry) {
-  for (size_t f = 0; f < fields.size(); ++f) orders[f].erase(rankOf(f, entry));
+  for (size_t f = 0; f < fields.size(); ++f) {
+    orders[f].erase(rankOf(f, entry));
+    const uint32_t length = ref(entry, f).length;
+    if (length != kNullLength) garbage_bytes += length;
+  }
   if (deleted.empty()) deleted.assign(entryCount(), 0);
   deleted[entry] = 1;
   live_count -= 1;
@@ -474,6 +480,7 @@ void Table::Impl::closeContents() {
   file_arena_size = 0;
   added_records = {};
   added_arena = {};
+  garbage_bytes = 0;
   deleted = {};
   live_count = 0;
   orders.clear();
@@ -551,57 +558,94 @@ void Table::saveToFile(const std::string& path) const {
         path, std::string_view(reinterpret_cast<const char*>(t.file_bytes.get()), t.file_size));
     return;
   }
-  // Serialised straight into the builder's buffer.
+  // Written as pieces of the memory that holds the table: the loaded image in place, the texts
+  // and entries added since, the order blocks. The texts keep their places in the arena unless a
+  // quarter of it is no longer referred to; then they are packed anew. Entries are renumbered in
+  // file order when some were deleted.
   const uint32_t count = t.entryCount();
   const size_t field_count = t.fields.size();
+  const auto bytes_of = [](const auto* data, size_t n) {
+    return std::string_view(reinterpret_cast<const char*>(data), n * sizeof(*data));
+  };
   std::vector<uint32_t> renumbered;
   if (!t.deleted.empty()) {
     renumbered.resize(count);
     uint32_t next = 0;
     for (uint32_t e = 0; e < count; ++e) renumbered[e] = t.deleted[e] ? 0 : next++;
   }
-  uint64_t arena_size = 0;
-  for (uint32_t e = 0; e < count; ++e) {
-    if (t.isDeleted(e)) continue;
-    for (size_t f = 0; f < field_count; ++f) {
-      const uint32_t length = t.ref(e, f).length;
-      if (length != kNullLength) arena_size += length;
-    }
-  }
-  const std::string failure = "Cannot create file " + path;
-  TableFileBuilder builder(t.fields, t.live_count, arena_size, failure);
-  TextRef* record = builder.records();
-  char* arena = builder.arena();
-  uint32_t arena_at = 0;
-  for (uint32_t e = 0; e < count; ++e) {
-    if (t.isDeleted(e)) continue;
-    for (size_t f = 0; f < field_count; ++f) {
-      const Text value = t.text(e, f);
-      if (!value) {
-        *record++ = {0, kNullLength};
-        continue;
+  const uint64_t kept_arena = uint64_t{t.file_arena_size} + t.added_arena.size();
+  const bool pack = t.garbage_bytes * 4 > kept_arena;
+  std::vector<TextRef> records;  // the records, when they cannot be written where they are
+  std::string packed_arena;
+  if (pack) {
+    // Counted, not derived from the garbage: a crafted file may let texts share bytes.
+    uint64_t size = 0;
+    for (uint32_t e = 0; e < count; ++e) {
+      if (t.isDeleted(e)) continue;
+      for (size_t f = 0; f < field_count; ++f) {
+        const uint32_t length = t.ref(e, f).length;
+        if (length != kNullLength) size += length;
       }
-      std::memcpy(arena + arena_at, value->data(), value->size());
-      *record++ = {arena_at, static_cast<uint32_t>(value->size())};
-      arena_at += static_cast<uint32_t>(value->size());
+    }
+    if (size > kMaxArenaSize) throw Error("Cannot create file " + path);
+    packed_arena.reserve(size);
+    records.reserve(size_t{t.live_count} * field_count);
+    for (uint32_t e = 0; e < count; ++e) {
+      if (t.isDeleted(e)) continue;
+      for (size_t f = 0; f < field_count; ++f) {
+        const Text value = t.text(e, f);
+        if (!value) {
+          records.push_back({0, kNullLength});
+        } else {
+          records.push_back({static_cast<uint32_t>(packed_arena.size()),
+                             static_cast<uint32_t>(value->size())});
+          packed_arena += *value;
+        }
+      }
+    }
+  } else if (!t.deleted.empty()) {
+    records.reserve(size_t{t.live_count} * field_count);
+    for (uint32_t e = 0; e < count; ++e) {
+      if (t.isDeleted(e)) continue;
+      for (size_t f = 0; f < field_count; ++f) records.push_back(t.ref(e, f));
     }
   }
+
+  TableFileWriter writer(t.fields, t.live_count, pack ? packed_arena.size() : kept_arena,
+                         "Cannot create file " + path);
+  if (pack || !t.deleted.empty()) {
+    writer.records(bytes_of(records.data(), records.size()));
+  } else {
+    writer.records(bytes_of(t.loaded_records, size_t{t.loaded_count} * field_count));
+    writer.records(bytes_of(t.added_records.data(), t.added_records.size()));
+  }
+  if (pack) {
+    writer.arena(packed_arena);
+  } else {
+    writer.arena(std::string_view(t.file_arena, t.file_arena_size));
+    writer.arena(t.added_arena);
+  }
+  std::vector<std::vector<uint32_t>> renumbered_orders(renumbered.empty() ? 0 : field_count);
   for (size_t f = 0; f < field_count; ++f) {
-    uint32_t* entries = builder.orderEntries(f);
-    uint64_t* keys = builder.orderKeys(f);
-    t.orders[f].forEachBlock([&](const uint32_t* block_entries, const uint64_t* block_keys,
-                                 size_t n) {
-      if (renumbered.empty()) {
-        std::memcpy(entries, block_entries, n * sizeof(uint32_t));
-      } else {
-        for (size_t i = 0; i < n; ++i) entries[i] = renumbered[block_entries[i]];
-      }
-      std::memcpy(keys, block_keys, n * sizeof(uint64_t));
-      entries += n;
-      keys += n;
+    writer.orderKeys(f, {});
+    t.orders[f].forEachBlock([&](const uint32_t*, const uint64_t* keys, size_t n) {
+      writer.orderKeys(f, bytes_of(keys, n));
     });
+    writer.orderEntries(f, {});
+    if (renumbered.empty()) {
+      t.orders[f].forEachBlock([&](const uint32_t* entries, const uint64_t*, size_t n) {
+        writer.orderEntries(f, bytes_of(entries, n));
+      });
+    } else {
+      std::vector<uint32_t>& entries = renumbered_orders[f];
+      entries.reserve(t.live_count);
+      t.orders[f].forEachBlock([&](const uint32_t* block, const uint64_t*, size_t n) {
+        for (size_t i = 0; i < n; ++i) entries.push_back(renumbered[block[i]]);
+      });
+      writer.orderEntries(f, bytes_of(entries.data(), entries.size()));
+    }
   }
-  WriteFileAtomically(path, builder.finish());
+  WriteFileAtomically(path, writer.finish());
 }
 
 void Table::create(const std::vector<FieldDef>& fields) {

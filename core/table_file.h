@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,27 +65,51 @@ TableFileImage ParseTableFile(std::unique_ptr<unsigned char[]> bytes, size_t siz
 // in cache), as ParseTableFile does. "Cannot open file <path>" when it cannot be read.
 TableFileImage ReadTableFile(const std::string& path);
 
-// Lays out a file for given fields, entry count and arena size; the caller fills the records, the
-// arena and the orders, then finish() pads, stamps the checksum and hands out the bytes.
-class TableFileBuilder {
+// Puts a file together from pieces of memory that already hold its parts (the table's loaded
+// image, its later additions), so that saving copies nothing it need not: the sections are given
+// in file order, padding and checksum are added, and the pieces go to WriteFileAtomically. The
+// pieces point into the caller's memory, which must stay as it is until they are written.
+class TableFileWriter {
  public:
   // Throws Error(failure_text) when the sizes exceed the format's limits.
-  TableFileBuilder(const std::vector<Table::FieldDef>& fields, uint64_t entry_count,
-                   uint64_t arena_size, const std::string& failure_text);
-  TextRef* records() { return reinterpret_cast<TextRef*>(bytes_.get() + records_offset_); }
-  char* arena() { return reinterpret_cast<char*>(bytes_.get() + arena_offset_); }
-  uint32_t* orderEntries(size_t field);
-  uint64_t* orderKeys(size_t field);
-  std::string_view finish();
+  TableFileWriter(const std::vector<Table::FieldDef>& fields, uint64_t entry_count,
+                  uint64_t arena_size, std::string failure_text);
+  ~TableFileWriter();
+  TableFileWriter(const TableFileWriter&) = delete;
+  TableFileWriter& operator=(const TableFileWriter&) = delete;
+
+  // Each adds the next bytes of its section; a section may come in several pieces. Every section
+  // is visited at least once, in file order (an empty piece will do).
+  void records(std::string_view bytes);
+  void arena(std::string_view bytes);
+  void orderKeys(size_t field, std::string_view bytes);
+  void orderEntries(size_t field, std::string_view bytes);
+  // The whole file as pieces, checksum included. Error(failure_text) if a section came out short
+  // or long.
+  const std::vector<std::string_view>& finish();
 
  private:
-  std::unique_ptr<unsigned char[]> bytes_;
-  size_t size_ = 0;
+  void addTo(uint64_t previous_end, uint64_t section_start, uint64_t section_end,
+             std::string_view bytes);
+  void padTo(uint64_t previous_end, uint64_t offset);
+  void add(std::string_view bytes);
+  uint64_t orderEnd(size_t field) const;
+
+  std::string failure_text_;
+  std::string head_;  // header and field definitions
+  std::vector<std::string_view> pieces_;
+  uint64_t at_ = 0;
   uint64_t entry_count_ = 0;
+  size_t field_count_ = 0;
   uint64_t records_offset_ = 0;
   uint64_t arena_offset_ = 0;
+  uint64_t arena_end_ = 0;
   uint64_t orders_offset_ = 0;
   uint64_t order_stride_ = 0;
+  uint64_t file_size_ = 0;
+  struct Checksum;
+  std::unique_ptr<Checksum> checksum_;
+  unsigned char checksum_bytes_[8] = {};
 };
 
 }  // namespace zolvik
