@@ -74,7 +74,7 @@ TEST_F(AboutWindowTest, IsABorderlessWindowWithItsControlsInPlace) {
       {about->Label4, {176, 80}, "eMail:", 13, false},
       {about->Label5, {176, 96}, "zolvik@example.org", 13, false},
       {about->Label6, {176, 112}, "WebPage:", 13, false},
-      {about->Label7, {176, 128}, "https://www.example.org/zolvik", 13, false},
+      {about->Label7, {176, 128}, "https://example.org", 13, false},
   };
   for (const Expected& e : labels) {
     SCOPED_TRACE(e.text.toStdString());
@@ -215,7 +215,7 @@ TEST_F(AboutWindowTest, LinksOpenTheirTargetsAndLeaveTheWindowOpen) {
   Click(about->Label7);
   EXPECT_EQ(platform.opened_urls,
             (QStringList{"mailto:Zolvik Maker <zolvik@example.org>",
-                         "https://www.example.org/zolvik"}));
+                         "https://example.org"}));
   EXPECT_TRUE(about->isVisible());
 }
 
