@@ -323,6 +323,47 @@ TEST_F(DisplayModesTest, RightButtonOnTheBackgroundDragsAndThenOpensTheMenu) {
   w.PopupMenu1->hide();
 }
 
+TEST_F(DisplayModesTest, PressOnTheLabelOrSmallPictureDragsAndItsReleaseIsAClick) {
+  w.Lenguage = "English";
+  w.TranslateDirection = "E>S";
+  w.Jednopolje1Click();
+  w.show();
+  p.cursor = {400, 300};
+  QTest::mousePress(w.Label1, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_TRUE(w.Dragging);
+  QTest::mouseRelease(w.Label1, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_FALSE(w.Dragging);
+  EXPECT_EQ(w.TranslateDirection, "S>E");  // the label's click switched the direction
+  EXPECT_EQ(w.Label1->text(), "Serbian -> English");
+
+  // A double-click is one click, not two. Qt delivers it as press, release, press, double-click,
+  // release.
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                            QEvent::MouseButtonPress, QEvent::MouseButtonDblClick,
+                            QEvent::MouseButtonRelease}) {
+    const bool down = type != QEvent::MouseButtonRelease;
+    QMouseEvent event(type, QPointF(5, 5), w.Label1->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      down ? Qt::LeftButton : Qt::NoButton, {});
+    QApplication::sendEvent(w.Label1, &event);
+  }
+  EXPECT_EQ(w.TranslateDirection, "E>S");
+  EXPECT_FALSE(w.Dragging);
+
+  // The right button drags and opens the menu, and is no click.
+  QTest::mouseClick(w.Label1, Qt::RightButton, {}, QPoint(5, 5));
+  EXPECT_EQ(w.TranslateDirection, "E>S");
+  EXPECT_TRUE(w.PopupMenu1->isVisible());
+  w.PopupMenu1->hide();
+
+  w.Litemode1Click();
+  w.Line1Click();
+  p.cursor = {5, 700};
+  QTest::mouseClick(w.Image3, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_FALSE(w.Dragging);
+  EXPECT_TRUE(w.PopupMenu1->isVisible());
+  w.PopupMenu1->hide();
+}
+
 TEST_F(DisplayModesTest, LabelHighlightOnlyInOneFieldMode) {
   const QColor yellow(255, 255, 0), blue(0, 0, 255);
   for (const char* mode : {"mode2", "mode1", "lite", "line"}) {

@@ -326,6 +326,9 @@ bool TfMain::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick: {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (is_button && mouse->button() != Qt::RightButton) return false;  // a click
+      // Only a single press arms a click: the release that ends a double-click is no click.
+      click_armed_ = event->type() == QEvent::MouseButtonPress &&
+                     mouse->button() == Qt::LeftButton;
       if (drags) RunGuarded(platform_, [this] { FormMouseDown(); });
       return true;
     }
@@ -337,7 +340,8 @@ bool TfMain::eventFilter(QObject* watched, QEvent* event) {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (is_button && mouse->button() != Qt::RightButton) return false;
       if (drags) RunGuarded(platform_, [this] { FormMouseUp(); });
-      const bool inside = widget->rect().contains(mouse->position().toPoint());
+      const bool inside = click_armed_ && widget->rect().contains(mouse->position().toPoint());
+      click_armed_ = false;
       if (mouse->button() == Qt::RightButton) {
         OpenMenuAtCursor();
       } else if (mouse->button() == Qt::LeftButton && inside && widget == Label1) {

@@ -212,7 +212,10 @@ bool QtPlatform::isStayOnTop(const QWidget* window) const {
 
 void QtPlatform::minimizeApplication() {
   for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (window->isVisible() && window->isWindow()) window->showMinimized();
+    const Qt::WindowType type = window->windowType();
+    // Menus and tool tips are not windows of their own on the taskbar.
+    if (!window->isVisible() || type == Qt::Popup || type == Qt::ToolTip) continue;
+    window->showMinimized();
   }
 }
 
