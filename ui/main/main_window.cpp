@@ -99,7 +99,7 @@ TfMain::TfMain(Platform& platform, QWidget* parent) : QWidget(parent), platform_
 }
 
 TfMain::~TfMain() {
-  // The model may outlive the tables' listeners otherwise; detach before the members go.
+  // The tables go before the grid model, a child destroyed later: the model stops listening now.
   if (DataSource1 != nullptr) DataSource1->attach(nullptr);
 }
 

@@ -29,17 +29,17 @@ constexpr Qt::WindowFlags kStyleFlags =
     Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
     Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
 
-Qt::WindowFlags FlagsFor(BorderStyle style) {
+// `type` is the window's own kind, Qt::Window or Qt::Dialog; a dialog stays a dialog.
+Qt::WindowFlags FlagsFor(BorderStyle style, Qt::WindowType type) {
   switch (style) {
     case BorderStyle::kSizeableToolWindow:
     case BorderStyle::kToolWindow:
-      // A normal window (so it keeps its taskbar entry) with only a close button.
-      return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-             Qt::WindowCloseButtonHint;
+      // Not a Qt::Tool window, so the main window keeps its taskbar entry; only a close button.
+      return type | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     case BorderStyle::kNone:
-      return Qt::Window | Qt::FramelessWindowHint;
+      return type | Qt::FramelessWindowHint;
   }
-  return Qt::Window;
+  return type;
 }
 
 QScreen* PrimaryScreen() {
@@ -192,7 +192,8 @@ void QtPlatform::setBorderStyle(QWidget* window, BorderStyle style) {
   rememberMargins(window);
   const QRect outer = outerBounds(window);
   const Qt::WindowFlags keep = window->windowFlags() & Qt::WindowStaysOnTopHint;
-  const Qt::WindowFlags flags = FlagsFor(style) | keep;
+  const Qt::WindowType type = window->windowType() == Qt::Dialog ? Qt::Dialog : Qt::Window;
+  const Qt::WindowFlags flags = FlagsFor(style, type) | keep;
   if (window->windowFlags() == flags) return;
   ReplaceFlags(window, flags);
   // The outer bounds stay where they were; the client area takes what the new frame leaves.
