@@ -43,6 +43,11 @@ class OrderList {
   // The first rank whose item does not satisfy `before` (size() when all do).
   template <typename Before>
   size_t partitionPoint(Before before) const;
+  // partitionPoint of several lists at once: ranks[i] = lists[i]->partitionPoint(befores[i]). The
+  // steps of the searches are interleaved so that their cache misses overlap.
+  template <typename Before>
+  static void partitionPoints(size_t n, const OrderList* const* lists, const Before* befores,
+                              size_t* ranks);
 
   void insert(size_t rank, uint32_t entry, uint64_t key);  // rank <= size()
   void erase(size_t rank);                                 // rank < size()
@@ -93,6 +98,14 @@ class OrderList {
   mutable bool hint_valid_ = false;
 };
 
+inline void Prefetch(const void* address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(address);
+#else
+  (void)address;
+#endif
+}
+
 template <typename Before>
 size_t OrderList::partitionPoint(Before before) const {
   // The block holding the answer is the first whose last item is not `before`.
@@ -112,6 +125,10 @@ size_t OrderList::partitionPoint(Before before) const {
   uint32_t last = block.count;
   while (first < last) {
     const uint32_t mid = first + (last - first) / 2;
+    // The block is usually not in cache: fetch both keys the next step may read, so that the
+    // misses of consecutive steps overlap.
+    Prefetch(block.keys + first + (mid - first) / 2);
+    Prefetch(block.keys + mid + 1 + (last - mid - 1) / 2);
     if (before(block.entries[mid], block.keys[mid])) {
       first = mid + 1;
     } else {
@@ -119,6 +136,59 @@ size_t OrderList::partitionPoint(Before before) const {
     }
   }
   return blockStart(lo) + first;
+}
+
+template <typename Before>
+void OrderList::partitionPoints(size_t n, const OrderList* const* lists, const Before* befores,
+                                size_t* ranks) {
+  struct Search {
+    size_t block;
+    uint32_t first;
+    uint32_t last;
+  };
+  // Tables have few fields; more than that costs one allocation.
+  Search few[4];
+  std::vector<Search> many(n > 4 ? n : 0);
+  Search* searches = n > 4 ? many.data() : few;
+  size_t active = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const OrderList& list = *lists[i];
+    size_t lo = 0;
+    size_t hi = list.blocks_.size();
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (befores[i](list.last_entries_[mid], list.last_keys_[mid])) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    searches[i] = {lo, 0, lo == list.blocks_.size() ? 0 : list.blocks_[lo].count};
+    if (searches[i].first < searches[i].last) ++active;
+  }
+  while (active > 0) {
+    active = 0;
+    for (size_t i = 0; i < n; ++i) {
+      Search& search = searches[i];
+      if (search.first >= search.last) continue;
+      const Block& block = lists[i]->blocks_[search.block];
+      const uint32_t mid = search.first + (search.last - search.first) / 2;
+      Prefetch(block.keys + search.first + (mid - search.first) / 2);
+      Prefetch(block.keys + mid + 1 + (search.last - mid - 1) / 2);
+      if (befores[i](block.entries[mid], block.keys[mid])) {
+        search.first = mid + 1;
+      } else {
+        search.last = mid;
+      }
+      if (search.first < search.last) ++active;
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const OrderList& list = *lists[i];
+    ranks[i] = searches[i].block == list.blocks_.size()
+                   ? list.size_
+                   : list.blockStart(searches[i].block) + searches[i].first;
+  }
 }
 
 template <typename Visit>

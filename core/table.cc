@@ -192,19 +192,37 @@ struct Table::Impl {
   int orderField() const { return order < 0 ? -1 : findField(declared[order].field); }
 
   // --- orders ---
-  // The rank at which (text, entry) belongs in a field's order.
-  size_t placeInOrder(size_t field, const Text& value, uint32_t entry) const {
-    const uint64_t key = value ? InlineKey(*value) : 0;
-    const bool key_decides_equality = (key & 0xFF) != 0 && (key & 0xFF) < 8;
-    return orders[field].partitionPoint([&](uint32_t other, uint64_t other_key) {
+  // Whether an item of a field's order comes before (text, entry) in that order.
+  struct ComesBefore {
+    const Impl* table;
+    size_t field;
+    Text value;
+    uint32_t entry;
+    uint64_t key;
+    bool key_decides_equality;  // equal keys with a length byte of 1..7 mean equal texts
+
+    ComesBefore(const Impl* t, size_t f, const Text& v, uint32_t e)
+        : table(t), field(f), value(v), entry(e), key(v ? InlineKey(*v) : 0) {
+      key_decides_equality = (key & 0xFF) != 0 && (key & 0xFF) < 8;
+    }
+    bool operator()(uint32_t other, uint64_t other_key) const {
       if (other_key != key) return other_key < key;
       if (!key_decides_equality) {
-        const int c = CompareTexts(text(other, field), value);
+        const int c = CompareTexts(table->text(other, field), value);
         if (c != 0) return c < 0;
       }
       return other < entry;
-    });
+    }
+  };
+  // The rank at which (text, entry) belongs in a field's order.
+  size_t placeInOrder(size_t field, const Text& value, uint32_t entry) const {
+    return orders[field].partitionPoint(ComesBefore(this, field, value, entry));
   }
+  // Reused by every post, so that adding an entry allocates nothing for its search.
+  std::vector<const OrderList*> scratch_lists;
+  std::vector<ComesBefore> scratch_places;
+  std::vector<size_t> scratch_ranks;
+
   // The rank of a live entry in a field's order. A binary search; if the stored order was not
   // sorted (a crafted file) the search can miss, and a linear search answers instead.
   size_t rankOf(size_t field, uint32_t entry) const {
@@ -426,11 +444,21 @@ void Table::Impl::post() {
     entry = entryCount();
     for (size_t f = 0; f < field_count; ++f) added_records.push_back(storeText(change.values[f]));
     if (!deleted.empty()) deleted.push_back(0);
+    // The places in all orders are searched together, their cache misses overlapping.
+    std::vector<const OrderList*>& lists = scratch_lists;
+    std::vector<ComesBefore>& places = scratch_places;
+    std::vector<size_t>& ranks = scratch_ranks;
+    lists.clear();
+    places.clear();
+    ranks.assign(field_count, 0);
     for (size_t f = 0; f < field_count; ++f) {
-      const Text value = text(entry, f);
-      const size_t rank = placeInOrder(f, value, entry);
-      orders[f].insert(rank, entry, value ? InlineKey(*value) : 0);
-      if (static_cast<int>(f) == view_order) rank_in_view_order = rank;
+      lists.push_back(&orders[f]);
+      places.emplace_back(this, f, text(entry, f), entry);
+    }
+    OrderList::partitionPoints(field_count, lists.data(), places.data(), ranks.data());
+    for (size_t f = 0; f < field_count; ++f) {
+      orders[f].insert(ranks[f], entry, places[f].key);
+      if (static_cast<int>(f) == view_order) rank_in_view_order = ranks[f];
     }
     live_count += 1;
   } else {

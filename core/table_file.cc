@@ -348,14 +348,29 @@ TableFileImage ReadTableFile(const std::string& path) {
                                                        &std::fclose);
   if (!file) throw cannot_open();
   std::setvbuf(file.get(), nullptr, _IONBF, 0);  // straight into our buffer, no second copy
+
+  // The header first: a foreign or damaged file must not make us allocate its size.
+  unsigned char head[kHeaderSize];
+  const size_t head_size = std::fread(head, 1, std::min<uintmax_t>(size, sizeof head), file.get());
+  if (std::ferror(file.get())) throw cannot_open();
+  {
+    StreamingValidator header_check(head, head_size, path);
+    if (head_size < sizeof kMagic || std::memcmp(head, kMagic, sizeof kMagic) != 0 ||
+        head_size < sizeof head) {
+      header_check.advance(head_size);  // throws the fitting error
+    }
+    if (Load<uint64_t>(head + kFileSizeAt) != size) throw header_check.damaged();
+  }
+
   std::unique_ptr<unsigned char[]> bytes;
   try {
-    bytes = std::make_unique_for_overwrite<unsigned char[]>(size > 0 ? size : 1);
+    bytes = std::make_unique_for_overwrite<unsigned char[]>(size);
   } catch (const std::bad_alloc&) {
     throw Error("Not enough memory to read " + path);
   }
+  std::memcpy(bytes.get(), head, head_size);
   StreamingValidator validator(bytes.get(), size, path);
-  size_t done = 0;
+  size_t done = head_size;
   while (done < size) {
     const size_t n = std::fread(bytes.get() + done, 1, std::min(kChunkBytes, size - done),
                                 file.get());
