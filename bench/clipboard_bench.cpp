@@ -253,6 +253,7 @@ void BM_IdleCpu(benchmark::State& state) {
       break;
     }
     rig.TimeOfLastCopy();
+    QTest::qWait(200);  // the change's last notifications
     const std::string last_before = w.LastClipboardText;
 
     int64_t notifications = 0;
