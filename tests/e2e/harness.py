@@ -34,8 +34,20 @@ def _maker_setting(name):
     return match.group(1)
 
 
+class Pattern(str):
+    """A window title given as an extended regular expression (plain strings match exactly)."""
+
+
+def regex_literal(text):
+    """`text` as an extended regular expression matching exactly that text (for xdotool)."""
+    return "^" + re.sub(r"([\\.^$|?*+()\[\]{}])", r"\\\1", text) + "$"
+
+
 APPLICATION_TITLE = _maker_setting("kApplicationTitle")  # "Zolvik V2.0", also the error box's title
-MAIN_TITLE = APPLICATION_TITLE + "  - " + _maker_setting("kWebPageUrl")
+MAIN_CAPTION = APPLICATION_TITLE + "  - " + _maker_setting("kWebPageUrl")
+# The main window by the fixed start of its caption, so that a program built before the web
+# address changed is still found (one test checks the whole caption).
+MAIN_WINDOW = Pattern(regex_literal(APPLICATION_TITLE + "  - ")[:-1] + ".+$")
 SPLASH_MS = 5000
 
 POLL_S = 0.05
@@ -48,11 +60,6 @@ REQUIRED_TOOLS = ("Xvfb", "openbox", "xdotool", "xclip", "xprop", "xwininfo", "s
 
 class E2EError(AssertionError):
     """A bounded wait ran out or a helper met something unexpected; fails the test."""
-
-
-def regex_literal(text):
-    """`text` as an extended regular expression matching exactly that text (for xdotool)."""
-    return "^" + re.sub(r"([\\.^$|?*+()\[\]{}])", r"\\\1", text) + "$"
 
 
 def crlf(*lines):
@@ -213,7 +220,7 @@ class Program:
             argv.append("--onlyvisible")
         argv += ["--pid", str(self.pid)]
         if title is not None:
-            argv += ["--name", regex_literal(title)]
+            argv += ["--name", title if isinstance(title, Pattern) else regex_literal(title)]
         out = run(argv, env=self.display.env(), check=False)
         return [int(w) for w in out.split()]
 
@@ -229,6 +236,10 @@ class Program:
     def window(self, window):
         return self.wait_window(window) if isinstance(window, str) else window
 
+    def title(self, window):
+        return run(["xdotool", "getwindowname", str(self.window(window))],
+                   env=self.display.env()).rstrip("\n")
+
     def wait_no_window(self, title, timeout=TIMEOUT_S):
         poll_until(lambda: not self.windows(title), f"the window {title!r} to go away", timeout,
                    lambda: self.test.screenshot("window-stays"))
@@ -241,7 +252,7 @@ class Program:
             self._fail_if_ended("the main window")
             if time.monotonic() - self.started < SPLASH_MS / 1000 - 0.5:
                 return False
-            main = self.windows(MAIN_TITLE)
+            main = self.windows(MAIN_WINDOW)
             if len(main) != 1 or set(self.windows()) != set(main):
                 steady.clear()
                 return False
@@ -267,7 +278,7 @@ class Program:
             raise E2EError(f"the program ended (status {self.proc.returncode}) while waiting for "
                            f"{what}; its output:\n{self.log()}")
 
-    def close(self, window=MAIN_TITLE):
+    def close(self, window=MAIN_WINDOW):
         """Closes a window as its caption bar's close button would (through the window manager)."""
         x11.close_window(self.display.name, self.window(window))
 
@@ -319,7 +330,7 @@ class Program:
 
     # --- geometry -----------------------------------------------------------------------------
 
-    def outer_bounds(self, window=MAIN_TITLE):
+    def outer_bounds(self, window=MAIN_WINDOW):
         """(left, top, width, height) of a window with its frame, as the program saves them."""
         window = self.window(window)
         env = self.display.env()
@@ -332,7 +343,7 @@ class Program:
         left, right, top, bottom = map(int, match.groups()) if match else (0, 0, 0, 0)
         return (x - left, y - top, w + left + right, h + top + bottom)
 
-    def wait_outer_bounds(self, expected, window=MAIN_TITLE, timeout=TIMEOUT_S):
+    def wait_outer_bounds(self, expected, window=MAIN_WINDOW, timeout=TIMEOUT_S):
         last = []
         def matches():
             try:

@@ -9,7 +9,7 @@ holds no text and whatever text appears comes from that edit.
 import time
 import unittest
 
-from harness import MAIN_TITLE, E2ETestCase
+from harness import MAIN_WINDOW, E2ETestCase
 
 SETTINGS = ("Left=0", "Top=749", "Width=1024", "Height=19", "DictMode=line", "Lenguage=English",
             "AlwaysOnTop=Normal", "TranslateDirection=S>E")
@@ -24,8 +24,8 @@ class ClipboardWatcherTest(E2ETestCase):
     def edit_text(self, program, edit):
         """The text of `edit`, read back through the program's own Copy command."""
         self.clipboard.set_image()
-        program.click(MAIN_TITLE, *edit)
-        program.menu(MAIN_TITLE, *SMALL_PICTURE, "c", button=1)
+        program.click(MAIN_WINDOW, *edit)
+        program.menu(MAIN_WINDOW, *SMALL_PICTURE, "c", button=1)
         return self.clipboard.wait_any_text()
 
     def test_copied_text_is_normalised_shown_and_looked_up_once(self):
@@ -51,7 +51,7 @@ class ClipboardWatcherTest(E2ETestCase):
         # neither shown nor looked up again: what the user typed over it stays.
         self.clipboard.copy("  šuma")
         self.clipboard.wait_text("{uma")
-        program.click(MAIN_TITLE, *INPUT_EDIT)
+        program.click(MAIN_WINDOW, *INPUT_EDIT)
         program.keys("ctrl+a")
         program.type("abc")
         self.clipboard.copy("šuma")

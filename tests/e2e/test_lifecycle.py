@@ -5,7 +5,7 @@ import stat
 import time
 import unittest
 
-from harness import APPLICATION_TITLE, MAIN_TITLE, E2ETestCase, crlf
+from harness import APPLICATION_TITLE, MAIN_CAPTION, MAIN_WINDOW, E2ETestCase, crlf
 
 DICTIONARY = [("forest", "šuma"), ("wood", "šuma"), ("house", "kuća"), ("apple", "jabuka")]
 
@@ -28,6 +28,7 @@ class StartAndCloseTest(E2ETestCase):
 
         program = self.start()
         program.wait_ready()
+        self.assertEqual(program.title(MAIN_WINDOW), MAIN_CAPTION)
         program.wait_outer_bounds((100, 120, 282, 317))
         program.close()
 
@@ -68,7 +69,7 @@ class StartAndCloseTest(E2ETestCase):
         program.dismiss(APPLICATION_TITLE)
         time.sleep(0.5)
         self.assertTrue(program.running(), "the program ended although its settings were not saved")
-        self.assertEqual(len(program.windows(MAIN_TITLE)), 1, "the main window is gone")
+        self.assertEqual(len(program.windows(MAIN_WINDOW)), 1, "the main window is gone")
         self.assertEqual(self.read("Zolvik.ini"), read_only)
 
         # Closing again runs the whole close again; now the file can be replaced.
@@ -92,11 +93,11 @@ class SavedStateComesBackTest(E2ETestCase):
         program = self.start()
         program.wait_ready()
         # Popup menu over the banner: Copy, Add words, Edit words, Mode > One fields.
-        program.menu(MAIN_TITLE, 120, 10, "Down", "Down", "Down", "Down", "Right", "Down", "Return")
+        program.menu(MAIN_WINDOW, 120, 10, "Down", "Down", "Down", "Down", "Right", "Down", "Return")
         centred = program.outer_bounds()
         program.wait_outer_bounds((centred[0], centred[1], 282, 317))
         # Drag the window by its icon (the form's own drag, not the window manager's).
-        program.drag(MAIN_TITLE, (20, 20), (60, 40))
+        program.drag(MAIN_WINDOW, (20, 20), (60, 40))
         moved = (centred[0] + 60, centred[1] + 40, 282, 317)
         program.wait_outer_bounds(moved)
         program.close()

@@ -3,7 +3,7 @@
 import signal
 import unittest
 
-from harness import MAIN_TITLE, E2ETestCase
+from harness import MAIN_WINDOW, E2ETestCase
 
 SETTINGS = ("Left=100", "Top=120", "Width=282", "Height=317", "DictMode=mode2",
             "Lenguage=English", "AlwaysOnTop=Normal", "TranslateDirection=E>S")
@@ -16,9 +16,9 @@ class AddedWordsAreKeptTest(E2ETestCase):
     def add_words(self, program, open_with, pairs):
         """Opens the word entry dialog with `open_with` and confirms each pair, then closes it."""
         if open_with == "button":
-            program.click(MAIN_TITLE, 176, 8)  # the speed button "A"
+            program.click(MAIN_WINDOW, 176, 8)  # the speed button "A"
         else:
-            program.menu(MAIN_TITLE, 120, 10, "Down", "Down", "Return")  # Copy, Add words
+            program.menu(MAIN_WINDOW, 120, 10, "Down", "Down", "Return")  # Copy, Add words
         dialog = program.wait_window(ADD_WORDS_TITLE)
         program.activate(dialog)
         for english, serbian in pairs:
