@@ -99,8 +99,10 @@ struct Query {
 };
 
 // Lookups of 2+ characters: half words held by the dictionary (some typed in small letters),
-// half near-misses (cut, extended or with one letter changed).
-std::vector<Query> MakeQueries(const std::vector<DictionaryPair>& pairs) {
+// half near-misses (cut, extended or with one letter changed); half of them English, half Serbian.
+// With `mixed` the directions alternate at random, as clipboard lookups with a changing direction
+// would; otherwise all English lookups come first, as a user typing in one edit makes them.
+std::vector<Query> MakeQueries(const std::vector<DictionaryPair>& pairs, bool mixed) {
   Random random(77);
   std::vector<Query> queries;
   while (queries.size() < kLookups) {
@@ -131,6 +133,10 @@ std::vector<Query> MakeQueries(const std::vector<DictionaryPair>& pairs) {
     if (text.size() < 2) continue;
     queries.push_back({text, english ? "E>S" : "S>E"});
   }
+  if (!mixed) {
+    std::stable_partition(queries.begin(), queries.end(),
+                          [](const Query& q) { return std::string_view(q.direction) == "E>S"; });
+  }
   return queries;
 }
 
@@ -156,7 +162,7 @@ class NullDisplay : public LookupDisplay {
 void BM_TranslateWord(benchmark::State& state) {
   const size_t entries = static_cast<size_t>(state.range(0));
   auto table = LoadMainTable(entries);
-  const std::vector<Query> queries = MakeQueries(Dictionary(entries));
+  const std::vector<Query> queries = MakeQueries(Dictionary(entries), state.range(1) != 0);
   NullDisplay display;
   std::vector<double> micros;
   size_t exact = 0;
@@ -172,7 +178,12 @@ void BM_TranslateWord(benchmark::State& state) {
   state.counters["exact_share"] = static_cast<double>(exact) / static_cast<double>(queries.size());
   ReportLatencies(state, micros);
 }
-BENCHMARK(BM_TranslateWord)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Arguments: entries, and whether the directions are mixed (1) or one after the other (0).
+BENCHMARK(BM_TranslateWord)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->ArgNames({"entries", "mixed"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // --- SQLite -------------------------------------------------------------------------------------
 
@@ -295,7 +306,7 @@ void BM_SqliteLookup(benchmark::State& state) {
   const size_t entries = static_cast<size_t>(state.range(0));
   SqliteDictionary dictionary(Dictionary(entries));
   SqliteLookup lookup(dictionary.db());
-  const std::vector<Query> queries = MakeQueries(Dictionary(entries));
+  const std::vector<Query> queries = MakeQueries(Dictionary(entries), state.range(1) != 0);
   std::vector<double> micros;
   std::string line;
   size_t exact = 0;
@@ -311,7 +322,11 @@ void BM_SqliteLookup(benchmark::State& state) {
   state.counters["exact_share"] = static_cast<double>(exact) / static_cast<double>(queries.size());
   ReportLatencies(state, micros);
 }
-BENCHMARK(BM_SqliteLookup)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteLookup)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->ArgNames({"entries", "mixed"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // --- the import merge -----------------------------------------------------------------------------
 

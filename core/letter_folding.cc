@@ -110,4 +110,10 @@ std::string NormalizeClipboardText(std::string_view text) {
 
 std::string UpperAscii(std::string_view text) { return MapText(kUpper, text); }
 
+void AppendUpperAscii(std::string& out, std::string_view text) {
+  const size_t start = out.size();
+  out.resize(start + text.size());
+  for (size_t i = 0; i < text.size(); ++i) out[start + i] = MapChar(kUpper, text[i]);
+}
+
 }  // namespace zolvik

@@ -39,7 +39,8 @@ std::optional<Fields> FieldsOfDirection(std::string_view direction) {
 // contiguous in the sorted view. The descent visits only non-empty ranges.
 class BestEntrySearch {
  public:
-  BestEntrySearch(const Table& table, std::string_view search) : table_(table), search_(search) {}
+  BestEntrySearch(const Table& table, std::string_view search)
+      : table_(table), field_(table.orderFieldIndex()), search_(search) {}
 
   void Run(int64_t view_rows) {
     variant_.assign(search_.substr(0, 2));
@@ -70,9 +71,8 @@ class BestEntrySearch {
 
     if (depth == search_.size()) {
       // Entries equal to the variant sort first in its range: the variant is a prefix of the rest.
-      const int field = table_.orderFieldIndex();
       for (int64_t row = begin; row < end; ++row) {
-        const std::optional<std::string_view> word = table_.valueAtRow(row, field);
+        const std::optional<std::string_view> word = table_.valueAtRow(row, field_);
         if (!word || word->size() != depth) break;
         exact_rows_.push_back(row);
       }
@@ -81,7 +81,16 @@ class BestEntrySearch {
     const char c = search_[depth];
     // The capital branch first; the small letter sorts after it.
     Extend(c, begin, end);
-    if (c >= 'A' && c <= 'Z') Extend(static_cast<char>(c + ('a' - 'A')), begin, end);
+    if (c >= 'A' && c <= 'Z') {
+      const char small = static_cast<char>(c + ('a' - 'A'));
+      // Words stored in capitals are the rule: when even the last word of the range has a lower
+      // byte than the small letter at this place, no word has it, and one read saves a search.
+      const std::optional<std::string_view> last = table_.valueAtRow(end - 1, field_);
+      if (last && last->size() > depth &&
+          static_cast<unsigned char>((*last)[depth]) >= static_cast<unsigned char>(small)) {
+        Extend(small, begin, end);
+      }
+    }
   }
 
   void Extend(char c, int64_t begin, int64_t end) {
@@ -92,6 +101,7 @@ class BestEntrySearch {
   }
 
   const Table& table_;
+  const int field_;  // the searched field, which orders the view
   std::string_view search_;
   std::string variant_;
   // The first row of any range of that depth (depths past kMaxCountedChars count as it); -1: none.
@@ -145,7 +155,7 @@ void TranslateWord(Table& table, LookupDisplay& display, std::string_view text,
           // A translation without a value reads as the empty text.
           const std::optional<std::string_view> translation =
               table.valueAtRow(row, translation_field);
-          if (translation) line += UpperAscii(*translation);
+          if (translation) AppendUpperAscii(line, *translation);
           line += "; ";
         }
         display.appendTranslations(line);

@@ -60,6 +60,9 @@ TEST(LetterFoldingTest, EveryByteFollowsTheFoldingTable) {
     // Upper-casing touches a to z and nothing else.
     const int upper = (b >= 'a' && b <= 'z') ? b - 0x20 : b;
     EXPECT_EQ(UpperAscii(one), Bytes({upper}));
+    std::string appended = "x";
+    AppendUpperAscii(appended, one);
+    EXPECT_EQ(appended, "x" + Bytes({upper}));
     // A clipboard text of one non-blank character is that character typed.
     if (b != ' ') {
       EXPECT_EQ(NormalizeClipboardText(one), Bytes({want.typed}));
