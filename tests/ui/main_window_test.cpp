@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -266,10 +267,16 @@ TEST_F(MainWindowTest, GridMouseReportsPressOnlyOffTheCellsAndMovesInItsOwnCoord
   p.cursor = {300, 300};
   QTest::mousePress(g->viewport(), Qt::LeftButton, {}, below_rows);
   EXPECT_TRUE(w.Dragging);
+  // Dragging the window over the rows selects none of them.
+  const QRect row1 = g->visualRect(g->model()->index(1, 0));
+  QMouseEvent drag(QEvent::MouseMove, row1.center(), g->viewport()->mapToGlobal(row1.center()),
+                   Qt::NoButton, Qt::LeftButton, {});
+  QApplication::sendEvent(g->viewport(), &drag);
+  EXPECT_EQ(SelectedRow(), 0);
+  EXPECT_EQ(w.dsZolvik.currentRow(), 0);
   QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, below_rows);
   EXPECT_FALSE(w.Dragging);
 
-  const QRect row1 = g->visualRect(g->model()->index(1, 0));
   QTest::mousePress(g->viewport(), Qt::LeftButton, {}, row1.center());
   EXPECT_FALSE(w.Dragging);
   QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, row1.center());

@@ -174,24 +174,26 @@ bool WordGrid::eventFilter(QObject* watched, QEvent* event) {
 
 void WordGrid::mousePressEvent(QMouseEvent* event) {
   const bool over_cell = indexAt(event->position().toPoint()).isValid();
-  if (!reportMouse(viewport(), event, over_cell)) QTableView::mousePressEvent(event);
+  pressed_off_cells_ = reportMouse(viewport(), event, over_cell);
+  if (!pressed_off_cells_) QTableView::mousePressEvent(event);
 }
 
 void WordGrid::mouseMoveEvent(QMouseEvent* event) {
-  // Holding the button after a press on a row extends nothing in a single-row selection, but the
-  // view would still follow the mouse over the rows; that is the grid's own behaviour.
-  QTableView::mouseMoveEvent(event);
+  // After a press off the cells the view has no press of its own to extend a selection from.
+  if (!pressed_off_cells_) QTableView::mouseMoveEvent(event);
   reportMouse(viewport(), event, true);
 }
 
 void WordGrid::mouseReleaseEvent(QMouseEvent* event) {
-  QTableView::mouseReleaseEvent(event);
+  if (!pressed_off_cells_) QTableView::mouseReleaseEvent(event);
+  pressed_off_cells_ = false;
   reportMouse(viewport(), event, true);
 }
 
 void WordGrid::mouseDoubleClickEvent(QMouseEvent* event) {
   const bool over_cell = indexAt(event->position().toPoint()).isValid();
-  if (!reportMouse(viewport(), event, over_cell)) QTableView::mouseDoubleClickEvent(event);
+  pressed_off_cells_ = reportMouse(viewport(), event, over_cell);
+  if (!pressed_off_cells_) QTableView::mouseDoubleClickEvent(event);
   if (onDoubleClick) onDoubleClick();
 }
 

@@ -57,6 +57,7 @@ class WordGrid : public QTableView {
 
   GridModel* model_ = nullptr;
   bool following_table_ = false;  // selecting the table's entry, not a user's choice
+  bool pressed_off_cells_ = false;  // the button went down where no cell lies
 };
 
 }  // namespace zolvik::ui
