@@ -485,6 +485,9 @@ class E2ETestCase(unittest.TestCase):
     def setUpClass(cls):
         missing = [tool for tool in REQUIRED_TOOLS if not shutil.which(tool)]
         if missing:
+            # Run by CTest (which names the program) the tests must run, not quietly skip.
+            if os.environ.get("ZOLVIK"):
+                raise RuntimeError(f"missing tools: {', '.join(missing)} (see scripts/install-deps)")
             raise unittest.SkipTest(f"missing tools: {', '.join(missing)}")
         for var in ("ZOLVIK", "ZOLVIK_DICT"):
             if not os.environ.get(var):
