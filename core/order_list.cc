@@ -30,6 +30,9 @@ void OrderList::adopt(const uint32_t* entries, const uint64_t* keys, size_t coun
     blocks_.push_back(std::move(block));
   }
   size_ = count;
+  last_keys_.assign(blocks_.size(), 0);
+  last_entries_.assign(blocks_.size(), 0);
+  for (size_t i = 0; i < blocks_.size(); ++i) noteLast(i);
   rebuildCounts();
 }
 
@@ -44,9 +47,6 @@ void OrderList::clear() {
 
 void OrderList::rebuildCounts() {
   const size_t n = blocks_.size();
-  last_keys_.assign(n, 0);
-  last_entries_.assign(n, 0);
-  for (size_t i = 0; i < n; ++i) noteLast(i);
   tree_.assign(n + 1, 0);
   for (size_t i = 0; i < n; ++i) tree_[i + 1] = blocks_[i].count;
   for (size_t i = 1; i <= n; ++i) {
@@ -143,6 +143,8 @@ void OrderList::insert(size_t rank, uint32_t entry, uint64_t key) {
     Block block;
     own(block);
     blocks_.push_back(std::move(block));
+    last_keys_.push_back(0);
+    last_entries_.push_back(0);
     rebuildCounts();
   }
   size_t index;
@@ -179,7 +181,12 @@ void OrderList::insert(size_t rank, uint32_t entry, uint64_t key) {
   std::memcpy(upper_items.keys, items.keys + keep, moved * sizeof(uint64_t));
   upper.count = moved;
   block.count = keep;
-  blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(upper));
+  const auto after = static_cast<std::ptrdiff_t>(index) + 1;
+  blocks_.insert(blocks_.begin() + after, std::move(upper));
+  last_keys_.insert(last_keys_.begin() + after, 0);
+  last_entries_.insert(last_entries_.begin() + after, 0);
+  noteLast(index);
+  noteLast(index + 1);
   rebuildCounts();
 }
 
@@ -194,7 +201,10 @@ void OrderList::erase(size_t rank) {
   block.count -= 1;
   size_ -= 1;
   if (block.count == 0) {
-    blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(p.block));
+    const auto at = static_cast<std::ptrdiff_t>(p.block);
+    blocks_.erase(blocks_.begin() + at);
+    last_keys_.erase(last_keys_.begin() + at);
+    last_entries_.erase(last_entries_.begin() + at);
     rebuildCounts();
   } else {
     if (offset == block.count) noteLast(p.block);

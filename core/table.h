@@ -126,6 +126,7 @@ class Table {
   // Rows are the view's entries in view order, 0-based. None of these change anything or notify.
   int64_t currentRow() const;  // -1 when the view is empty or the table closed
   void moveToRow(int64_t row);  // (B) makes that row current (clamped into the view)
+  // The text is valid until the table next changes (post, delete, load, close).
   std::optional<std::string_view> valueAtRow(int64_t row, int field_index) const;
   // With a current order: the rows in [from, to) whose ordering field begins with prefix
   // (byte-exact), as [begin, end). Rows of a view are sorted by the ordering field, so this is a
