@@ -70,12 +70,20 @@ class BestEntrySearch {
     if (first < 0 || begin < first) first = begin;
 
     if (depth == search_.size()) {
-      // Entries equal to the variant sort first in its range: the variant is a prefix of the rest.
-      for (int64_t row = begin; row < end; ++row) {
-        const std::optional<std::string_view> word = table_.valueAtRow(row, field_);
-        if (!word || word->size() != depth) break;
-        exact_rows_.push_back(row);
+      // Entries equal to the variant sort first in its range (it is a prefix of the rest); a
+      // common word can be held hundreds of times, so their end is found by bisection.
+      int64_t lo = begin;
+      int64_t hi = end;
+      while (lo < hi) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        const std::optional<std::string_view> word = table_.valueAtRow(mid, field_);
+        if (word && word->size() == depth) {
+          lo = mid + 1;
+        } else {
+          hi = mid;
+        }
       }
+      for (int64_t row = begin; row < lo; ++row) exact_rows_.push_back(row);
       return;
     }
     const char c = search_[depth];
