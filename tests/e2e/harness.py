@@ -84,13 +84,24 @@ class Display:
         os.close(write_end)
         number = self._read_display_number(read_end)
         self.name = f":{number}"
-        self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(),
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        poll_until(self._window_manager_ready, "openbox to manage the display", timeout=10)
+        self._start_window_manager()
         # A keyboard with the Serbian Latin letters (QWERTZ; xdotool finds every letter by its
         # symbol). Without them xdotool remaps a key for each such letter it types, and the
         # mapping changes can swallow the clicks that follow.
         run(["setxkbmap", "-layout", "rs", "-variant", "latin"], env=self.env())
+
+    def _start_window_manager(self):
+        self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(),
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        poll_until(self._window_manager_ready, "openbox to manage the display", timeout=10)
+
+    def window_manager_running(self):
+        return self._wm is not None and self._wm.poll() is None
+
+    def ensure_window_manager(self):
+        """Starts openbox again if it ended: without it no window of the program is ever mapped."""
+        if self._wm is None or self._wm.poll() is not None:
+            self._start_window_manager()
 
     def _read_display_number(self, fd):
         deadline = time.monotonic() + 10
@@ -171,6 +182,7 @@ class Program:
         self.log_path = os.path.join(folder, "program.log")
         self._log = open(self.log_path, "wb")
         self.started = time.monotonic()
+        self.display.ensure_window_manager()
         self.proc = subprocess.Popen([test.program_path], cwd=folder, env=self.display.env(),
                                      stdout=self._log, stderr=subprocess.STDOUT)
         self.pid = self.proc.pid
@@ -271,7 +283,9 @@ class Program:
             where = re.search(r"-geometry\s+(\S+)", info)
             lines.append(f"  {window} {title.group(1) if title else '?'} "
                          f"{state.group(1) if state else '?'} {where.group(1) if where else '?'}")
-        return "; windows of the program:\n" + "\n".join(lines) + "\n"
+        wm = "running" if self.display.window_manager_running() else "ENDED"
+        return (f"; openbox {wm}; windows of the program:\n" + "\n".join(lines) + "\n"
+                f"program output:\n{self.log()}\n")
 
     def _fail_if_ended(self, what):
         if not self.running():
