@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -254,6 +256,149 @@ TEST_F(DictionaryImportTest, ErrorMidwayKeepsThePairsAppendedBeforeIt) {
   EXPECT_FALSE(main_table->filtered());
   EXPECT_EQ(main_table->currentOrder(), "Engleski");
   EXPECT_EQ(SortedPairs(*main_table), (Pairs{{"A", "1"}, {"B", "2"}, {"CAT", "MA^KA"}}));
+}
+
+// The merge exactly as its steps are written, with the table's operations by name. The import
+// must leave the main table, the count and the progress calls exactly as this does.
+ImportOutcome StepByStepImport(const std::string& path, Table& source, Table& main_table,
+                               ImportProgress& progress) {
+  ImportOutcome outcome;
+  if (path.find("zolvik.dat") != std::string::npos) {
+    outcome.refused = true;
+    return outcome;
+  }
+  source.loadFromFile(path);
+  source.open();
+  source.first();
+  progress.setMaximum(source.recordCount());
+  main_table.setFiltered(false);
+  main_table.selectOrder("Engleski");
+  while (!source.eof()) {
+    const std::string e = source.fieldText("Engleski");
+    const std::string s = source.fieldText("Srpski");
+    bool found = false;
+    if (main_table.findKey(e)) {
+      std::string e2 = main_table.fieldText("Engleski");
+      std::string s2 = main_table.fieldText("Srpski");
+      while (e2 == e && !main_table.eof()) {
+        if (s2 == s) found = true;
+        main_table.next();
+        e2 = main_table.fieldText("Engleski");
+        s2 = main_table.fieldText("Srpski");
+      }
+    }
+    if (!found) {
+      ++outcome.added;
+      progress.setPosition(outcome.added);
+      main_table.append();
+      main_table.setFieldText("Engleski", e);
+      main_table.setFieldText("Srpski", s);
+      main_table.post();
+    }
+    source.next();
+  }
+  return outcome;
+}
+
+// Everything of a table that a merge can change, row by row in its current view.
+struct TableState {
+  std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> rows;
+  int64_t current_row;
+  bool eof;
+  bool filtered;
+  std::string order;
+  bool operator==(const TableState&) const = default;
+};
+
+TableState StateOf(const Table& table) {
+  TableState state{{}, table.currentRow(), table.eof(), table.filtered(), table.currentOrder()};
+  const int english = table.fieldIndex("Engleski");
+  const int serbian = table.fieldIndex("Srpski");
+  for (int64_t row = 0; row < table.recordCount(); ++row) {
+    auto text = [&](int field) -> std::optional<std::string> {
+      const auto value = table.valueAtRow(row, field);
+      return value ? std::optional<std::string>(*value) : std::nullopt;
+    };
+    state.rows.emplace_back(text(english), text(serbian));
+  }
+  return state;
+}
+
+TEST_F(DictionaryImportTest, SameResultAsTheStepByStepMerge) {
+  std::mt19937 random(5);
+  const auto pick = [&random](size_t lo, size_t hi) {
+    return std::uniform_int_distribution<size_t>(lo, hi)(random);
+  };
+  // Few English words, so runs of one English text are long; texts can be empty or absent.
+  const auto word = [&](const char* chars, size_t max_len) {
+    std::string w;
+    const size_t len = pick(0, max_len);
+    for (size_t i = 0; i < len; ++i) w.push_back(chars[pick(0, std::strlen(chars) - 1)]);
+    return w;
+  };
+  using Entry = std::pair<std::optional<std::string>, std::optional<std::string>>;
+  const auto entries = [&](size_t count) {
+    std::vector<Entry> out;
+    for (size_t i = 0; i < count; ++i) {
+      std::optional<std::string> english = word("ABa", 3);
+      std::optional<std::string> serbian = word("XY[{", 4);
+      if (pick(0, 15) == 0) english.reset();
+      if (pick(0, 10) == 0) serbian.reset();
+      if (!english && !serbian) english = "A";
+      out.emplace_back(english, serbian);
+    }
+    return out;
+  };
+  const auto make_table = [](const std::string& name, const std::vector<Entry>& rows,
+                             uint32_t width) {
+    auto table = std::make_unique<Table>(name);
+    table->declareOrder("Srpski", "srpski");
+    table->declareOrder("Engleski", "engleski");
+    table->create({{"Engleski", width}, {"Srpski", width}});
+    for (const auto& [english, serbian] : rows) {
+      table->append();
+      if (english) table->setFieldText("Engleski", *english);
+      if (serbian) table->setFieldText("Srpski", *serbian);
+      table->post();
+    }
+    return table;
+  };
+
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // A narrow main table cuts what it stores, so a cut pair is not found again.
+    const uint32_t main_width = round % 3 == 0 ? 2 : 40;
+    const std::vector<Entry> main_rows = entries(pick(0, 120));
+    auto fast_main = make_table("dsZolvik", main_rows, main_width);
+    auto step_main = make_table("dsZolvik", main_rows, main_width);
+    Table fast_source("cdsImport");
+    Table step_source("cdsImport");
+    for (int import = 0; import < 3; ++import) {
+      std::vector<Entry> source_rows = entries(pick(0, 80));
+      for (size_t i = 0; i < source_rows.size() / 3 && !main_rows.empty(); ++i) {
+        source_rows.push_back(main_rows[pick(0, main_rows.size() - 1)]);
+      }
+      std::shuffle(source_rows.begin(), source_rows.end(), random);
+      // Last, a pair of the last run of the main table (in its Engleski order after the first
+      // import): its walk runs off the end of the table.
+      const TableState before = StateOf(*fast_main);
+      if (import > 0 && !before.rows.empty() && before.rows.back().first) {
+        source_rows.push_back(before.rows.back());
+      }
+      const std::string path = (dir_ / ("source" + std::to_string(import) + ".dat")).string();
+      make_table("cdsWrite", source_rows, 40)->saveToFile(path);
+
+      RecordingProgress fast_progress;
+      RecordingProgress step_progress;
+      const ImportOutcome fast = ImportDictionaryFile(path, fast_source, *fast_main, fast_progress);
+      const ImportOutcome step = StepByStepImport(path, step_source, *step_main, step_progress);
+      EXPECT_EQ(fast.added, step.added);
+      EXPECT_EQ(fast_progress.maximums, step_progress.maximums);
+      EXPECT_EQ(fast_progress.positions, step_progress.positions);
+      ASSERT_TRUE(StateOf(*fast_main) == StateOf(*step_main));
+      EXPECT_EQ(fast_source.currentRow(), step_source.currentRow());
+    }
+  }
 }
 
 TEST(ImportOutcomeMessagesTest, TextsByLanguage) {
