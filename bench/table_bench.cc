@@ -11,7 +11,8 @@
 //   read, so the next one starts from fresh memory, as a new process would.
 // - Save: the table writes itself atomically with fsync (after one change, so it serialises;
 //   "unchanged" writes the loaded image back); raw write()+fsync writes the same number of bytes
-//   to a new file; SQLite backs its in-memory database up to a new file (synchronous=FULL).
+//   to the same file; "rename" adds what an atomic replace needs (a new file renamed over the
+//   target); SQLite backs its in-memory database up to a new file (synchronous=FULL).
 // Resident memory is reported as bytes per entry and as a multiple of the file size.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -231,6 +232,29 @@ void BM_SaveRawWriteFsync(benchmark::State& state) {
   fs::remove(target);
 }
 
+// The same raw write to a new file renamed over the target, as an atomic replace must do: what
+// the replace itself costs beyond writing the bytes.
+void BM_SaveRawWriteFsyncRename(benchmark::State& state) {
+  const Dataset& d = GetDataset(static_cast<size_t>(state.range(0)));
+  const std::string bytes(d.table_bytes, 'x');
+  const std::string target = (BenchDir() / "raw.dat").string();
+  const std::string temporary = target + ".tmp";
+  for (auto _ : state) {
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    fsync(fd);
+    close(fd);
+    std::rename(temporary.c_str(), target.c_str());
+  }
+  SetCounters(state, d.table_bytes, d.pairs.size());
+  fs::remove(target);
+}
+
 void BM_SaveSqlite(benchmark::State& state) {
   const Dataset& d = GetDataset(static_cast<size_t>(state.range(0)));
   sqlite3* memory = LoadSqlite(d);
@@ -362,6 +386,7 @@ BENCHMARK(BM_SaveTable)
     ->Args({1000000, 0})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveRawWriteFsync)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveRawWriteFsyncRename)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSqlite)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendIntoLoaded)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendSqlite)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond);
