@@ -347,7 +347,19 @@ struct Table::Impl {
           view_list.push_back(entry);
         }
       };
-      if (view_field >= 0) {
+      if (filter_field >= 0) {
+        // Only the entries the filter passes, found in the filter field's own order and then put
+        // in the view's sequence: a lookup's filter holds a few thousand entries, the table may
+        // hold a million, and each change of direction comes through here once.
+        const auto [lo, hi] =
+            rangeOf(static_cast<size_t>(filter_field), filter->constant, filter->prefix);
+        view_list.reserve(hi - lo);
+        for (size_t rank = lo; rank < hi; ++rank) {
+          consider(orders[static_cast<size_t>(filter_field)].entryAt(rank));
+        }
+        std::sort(view_list.begin(), view_list.end(),
+                  [this](uint32_t a, uint32_t b) { return listBefore(a, b); });
+      } else if (view_field >= 0) {
         orders[view_field].forEachBlock([&](const uint32_t* entries, const uint64_t*, size_t n) {
           for (size_t i = 0; i < n; ++i) consider(entries[i]);
         });
@@ -711,18 +723,46 @@ int Table::fieldIndex(std::string_view field_name) const {
   return impl_->fieldIndex(field_name);
 }
 
+namespace {
+
+// The declared order of that name (without regard to case), -1 for "", or the table's error.
+template <typename Impl>
+int DeclaredOrderIndex(const Impl& t, const std::string& order_name) {
+  if (order_name.empty()) return -1;
+  for (size_t i = 0; i < t.declared.size(); ++i) {
+    if (EqualIgnoringCase(t.declared[i].name, order_name)) return static_cast<int>(i);
+  }
+  throw t.tableError("Index '" + order_name + "' not found");
+}
+
+}  // namespace
+
+void Table::selectOrderAndFilterText(const std::string& order_name, const std::string& text) {
+  Impl& t = *impl_;
+  if (!t.open || !t.filtered) {
+    // The filter text does not change the view now: nothing is computed twice.
+    selectOrder(order_name);
+    setFilterText(text);
+    return;
+  }
+  const int index = DeclaredOrderIndex(t, order_name);
+  t.endPending();
+  if (index >= 0) t.fieldIndex(t.declared[index].field);
+  std::optional<ViewFilter> parsed;
+  if (!text.empty()) parsed = ParseViewFilter(text);
+  if (parsed) t.fieldIndex(parsed->field);
+  t.order = index;
+  t.filter_text = text;
+  t.filter = std::move(parsed);
+  t.rebuildView();
+  t.setRow(0);
+  t.eof = !t.has_current;
+  t.notifyReset();
+}
+
 void Table::selectOrder(const std::string& order_name) {
   Impl& t = *impl_;
-  int index = -1;
-  if (!order_name.empty()) {
-    for (size_t i = 0; i < t.declared.size(); ++i) {
-      if (EqualIgnoringCase(t.declared[i].name, order_name)) {
-        index = static_cast<int>(i);
-        break;
-      }
-    }
-    if (index < 0) throw t.tableError("Index '" + order_name + "' not found");
-  }
+  const int index = DeclaredOrderIndex(t, order_name);
   if (!t.open) {
     t.order = index;
     return;

@@ -84,6 +84,9 @@ class Table {
   // "<table>: Index '%s' not found". On a closed table the name is kept and applied on open.
   void selectOrder(const std::string& order_name);
   const std::string& currentOrder() const;  // the name as declared, or "" for none
+  // selectOrder(order_name) followed by setFilterText(text), with the view computed once: when
+  // both change, the view in between (the old filter in the new order) is never built.
+  void selectOrderAndFilterText(const std::string& order_name, const std::string& text);
   // Keeps the text; if open and filtered, applies it at once and makes the first entry current.
   // Only the form  field = 'constant'  (see view_filter.h) is accepted; any other text is an error.
   void setFilterText(const std::string& text);

@@ -126,17 +126,24 @@ class BestEntrySearch {
 void TranslateWord(Table& table, LookupDisplay& display, std::string_view text,
                    std::string_view direction) {
   const std::optional<Fields> fields = FieldsOfDirection(direction);
-  if (fields) table.selectOrder(fields->order);
-  display.clearTranslations();
   const std::string search = FoldLookupText(text);
+  if (fields) {
+    if (search.empty()) {
+      table.selectOrder(fields->order);
+    } else {
+      // The order and the prefix filter of the first one or two characters in one step: in
+      // between, the old filter in the new order would be a view that nobody looks at.
+      table.selectOrderAndFilterText(
+          fields->order, PrefixFilterText(fields->searched, search.substr(0, 2)));
+    }
+  }
+  display.clearTranslations();
 
   if (search.size() == 1) {
-    if (fields) table.setFilterText(PrefixFilterText(fields->searched, search));
     table.setFiltered(true);
     table.first();
     table.gotoBookmark(table.bookmark());
   } else if (search.size() >= 2) {
-    if (fields) table.setFilterText(PrefixFilterText(fields->searched, search.substr(0, 2)));
     table.setFiltered(true);
     table.first();
     display.detachGrid();

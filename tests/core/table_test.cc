@@ -267,6 +267,48 @@ TEST(TableTest, FilterSelectsByPrefixOrEqualityAndAlwaysGoesToFirst) {
   EXPECT_EQ(table->recordCount(), 3);
 }
 
+// A view ordered by one field and filtered on the other holds exactly the entries the filter
+// passes, in the order's sequence; choosing order and filter in one step gives what the two
+// steps give, with the filter on or off.
+TEST(TableTest, OrderAndFilterInOneStepEqualTheTwoSteps) {
+  const std::vector<Pair> pairs = {{"KUCA", "HOUSE"}, {"KUPE", "COUP"}, {"AB", "KUCICA"},
+                                   {"ZZ", "KU"},      {"KU", "ZZ"},     {std::nullopt, "KUB"},
+                                   {"KUB", std::nullopt}};
+  const struct {
+    bool filtered;
+    const char* order;
+    const char* filter;
+  } cases[] = {
+      {true, "Srpski", "engleski = 'KU*'"},  // the other field's order
+      {true, "Engleski", "srpski = 'KU*'"},
+      {true, "Engleski", "engleski = 'KU*'"},
+      {true, "", "srpski = 'KU*'"},          // no order: the entries' own sequence
+      {false, "Srpski", "engleski = 'KU*'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.order) + " / " + c.filter);
+    auto two_steps = MakeTable(pairs);
+    auto one_step = MakeTable(pairs);
+    for (Table* t : {two_steps.get(), one_step.get()}) {
+      t->selectOrder("Engleski");
+      t->setFilterText("srpski = 'Z*'");
+      t->setFiltered(c.filtered);
+    }
+    two_steps->selectOrder(c.order);
+    two_steps->setFilterText(c.filter);
+    one_step->selectOrderAndFilterText(c.order, c.filter);
+    EXPECT_EQ(Current(*one_step), Current(*two_steps));
+    EXPECT_EQ(one_step->currentOrder(), two_steps->currentOrder());
+    EXPECT_EQ(one_step->filterText(), two_steps->filterText());
+    EXPECT_EQ(Walk(*one_step), Walk(*two_steps));
+  }
+  // The entries a cross-field filter passes, in the order's sequence.
+  auto table = MakeTable(pairs);
+  table->setFiltered(true);
+  table->selectOrderAndFilterText("Srpski", "engleski = 'KU*'");
+  EXPECT_EQ(Walk(*table), (std::vector<std::string>{"KUB", "KUPE", "KUCA", "KU"}));
+}
+
 TEST(TableTest, NullIsNotEmptyAndTextsAreCutToTheWidth) {
   auto table = MakeTable({}, 4);
   table->append();
