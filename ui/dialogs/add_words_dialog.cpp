@@ -10,10 +10,8 @@
 #include <string_view>
 
 #include <QFont>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 
 #include "core/errors.h"
 #include "core/letter_folding.h"
@@ -90,7 +88,8 @@ std::string Reminder(std::string_view lenguage) {
 
 }  // namespace
 
-TfAdd::TfAdd(TfMain& main, QWidget* parent) : QDialog(parent), main_(main) {
+TfAdd::TfAdd(TfMain& main, QWidget* parent)
+    : ToolDialog(main.platform(), parent), main_(main) {
   setWindowTitle(QStringLiteral("Add Words"));
   setModal(true);
   QFont face(QStringLiteral("Sans Serif"));
@@ -143,25 +142,6 @@ void TfAdd::BuildControls() {
   Platform& platform = main_.platform();
   connect(Button1, &QPushButton::clicked, this, Guarded(platform, [this] { Button1Click(); }));
   connect(Button2, &QPushButton::clicked, this, Guarded(platform, [this] { Button2Click(); }));
-}
-
-void TfAdd::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  // A window coming back from the window system (restored, uncovered) is not a new showing.
-  if (event->spontaneous()) return;
-  RunGuarded(main_.platform(), [this] { FormShow(); });
-}
-
-void TfAdd::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      event->accept();  // neither closes nor confirms the dialog
-      return;
-    default:
-      QDialog::keyPressEvent(event);
-  }
 }
 
 void TfAdd::LimitEditsToFieldWidths() {

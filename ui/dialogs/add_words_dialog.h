@@ -4,14 +4,11 @@
 #include <optional>
 #include <string>
 
-#include <QDialog>
-
 #include "core/table.h"
+#include "ui/dialogs/tool_dialog.h"
 
-class QKeyEvent;
 class QLabel;
 class QPushButton;
-class QShowEvent;
 
 namespace zolvik::ui {
 
@@ -21,7 +18,7 @@ class WordEdit;
 // The word entry dialog: adds a new pair, or corrects the pair of the entry that was current when
 // the edit command ran. Every confirmed pair also goes to the user table. The edits take no more
 // characters than the tables' fields hold. Neither Enter nor Escape does anything by itself.
-class TfAdd : public QDialog {
+class TfAdd : public ToolDialog {
   Q_OBJECT
 
  public:
@@ -48,15 +45,13 @@ class TfAdd : public QDialog {
   void ShowForEditOrWarn();
 
   // --- handlers -------------------------------------------------------------------------------
-  void FormShow();  // place and texts; runs at every showing
+  void FormShow() override;  // place and texts; runs at every showing
   void Edit1KeyPress(char& key);
   void Edit2KeyPress(char& key);
   void Button1Click();  // stores the pair
   void Button2Click();  // closes; nothing is stored
 
  protected:
-  void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void BuildControls();

@@ -12,12 +12,10 @@
 #include <QFile>
 #include <QFont>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QStringList>
 
 #include "core/dictionary_import.h"
@@ -104,7 +102,8 @@ class GaugeProgress : public ImportProgress {
 
 }  // namespace
 
-TfOpcije::TfOpcije(TfMain& main, QWidget* parent) : QDialog(parent), main_(main) {
+TfOpcije::TfOpcije(TfMain& main, QWidget* parent)
+    : ToolDialog(main.platform(), parent), main_(main) {
   setWindowTitle(QStringLiteral("Zolvik V2.0 - Opcije"));
   setModal(true);
   QFont face(QStringLiteral("Sans Serif"));
@@ -198,25 +197,6 @@ void TfOpcije::SetTabOrder() {
   QWidget* const order[] = {cbOnTop,     cbClipboard, Button1, Button2,      rbDva,        rbJedno,
                             rbClipboard, rbLine,      cbLeng,  RadioButton1, RadioButton2, Button3};
   for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
-}
-
-void TfOpcije::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  // A window coming back from the window system (restored, uncovered) is not a new showing.
-  if (event->spontaneous()) return;
-  RunGuarded(main_.platform(), [this] { FormShow(); });
-}
-
-void TfOpcije::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      event->accept();  // neither closes nor confirms the dialog
-      return;
-    default:
-      QDialog::keyPressEvent(event);
-  }
 }
 
 void TfOpcije::FormShow() {

@@ -3,19 +3,16 @@
 
 #include <string>
 
-#include <QDialog>
-
 #include "core/table.h"
+#include "ui/dialogs/tool_dialog.h"
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
-class QKeyEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QShowEvent;
 
 namespace zolvik::ui {
 
@@ -25,7 +22,7 @@ class TfMain;
 // of another dictionary file. Reads the main window's state when shown; writes it back on OK.
 // Cancel (or the caption bar's close button) applies nothing; an import is done at once and stays
 // done whatever button closes the dialog. Neither Enter nor Escape does anything by itself.
-class TfOpcije : public QDialog {
+class TfOpcije : public ToolDialog {
   Q_OBJECT
 
  public:
@@ -55,7 +52,7 @@ class TfOpcije : public QDialog {
 
   // --- handlers -------------------------------------------------------------------------------
   // Prepares the controls from the main window's state; runs at every showing.
-  void FormShow();
+  void FormShow() override;
   void Button1Click();  // OK: direction, mode, always-on-top, language, close
   void Button2Click();  // Cancel
   // Import: merges a chosen dictionary file into the main table. The dialog and the main grid are
@@ -68,8 +65,6 @@ class TfOpcije : public QDialog {
   void rbLineClick();
 
  protected:
-  void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void BuildControls();

@@ -1,0 +1,35 @@
+#ifndef ZOLVIK_UI_DIALOGS_TOOL_DIALOG_H_
+#define ZOLVIK_UI_DIALOGS_TOOL_DIALOG_H_
+
+#include <QDialog>
+
+class QKeyEvent;
+class QShowEvent;
+
+namespace zolvik::ui {
+
+class Platform;
+
+// The common ground of the two modal dialogs: they prepare themselves (FormShow) every time the
+// program shows them, and no key closes or confirms them by itself — only their buttons and the
+// caption's close button do.
+class ToolDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Places the dialog and sets its texts from the main window's state.
+  virtual void FormShow() = 0;
+
+ protected:
+  ToolDialog(Platform& platform, QWidget* parent);
+
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  Platform& platform_;
+};
+
+}  // namespace zolvik::ui
+
+#endif  // ZOLVIK_UI_DIALOGS_TOOL_DIALOG_H_
