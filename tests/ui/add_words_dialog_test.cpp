@@ -16,25 +16,19 @@
 
 #include "core/table.h"
 #include "tests/ui/fake_platform.h"
+#include "tests/ui/test_support.h"
 #include "ui/main/main_window.h"
 #include "ui/main/word_edit.h"
 
 namespace zolvik::ui {
 namespace {
 
-using Pairs = std::vector<std::pair<std::string, std::string>>;
 using Command = void (TfMain::*)();
 
 void Fill(Table& table, const Pairs& pairs, uint32_t english_width = 40,
           uint32_t serbian_width = 40) {
-  table.create({{"Engleski", english_width}, {"Srpski", serbian_width}});
+  FillTable(table, pairs, english_width, serbian_width);
   table.selectOrder("Engleski");
-  for (const auto& [english, serbian] : pairs) {
-    table.append();
-    table.setFieldText("Engleski", english);
-    table.setFieldText("Srpski", serbian);
-    table.post();
-  }
 }
 
 Pairs Numbered(int count) {
@@ -59,23 +53,6 @@ std::string SerbianOf(Table& table, const std::string& english) {
   return table.fieldText("Srpski");
 }
 
-// Runs `inside` once the dialog's modal loop runs, then closes the dialog if it is still open.
-// Returns whether the dialog was open then; a command that does not open it returns at once.
-bool RunModal(QDialog& dialog, const std::function<void()>& command,
-              const std::function<void()>& inside = {}) {
-  bool opened = false;
-  QTimer timer;
-  timer.setSingleShot(true);
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    if (!dialog.isVisible()) return;
-    opened = true;
-    if (inside) inside();
-    if (dialog.isVisible()) dialog.reject();
-  });
-  timer.start(0);
-  command();
-  return opened;
-}
 
 class AddWordsDialogTest : public ::testing::Test {
  protected:

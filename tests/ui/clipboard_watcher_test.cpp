@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/table.h"
 #include "tests/ui/fake_platform.h"
+#include "tests/ui/test_support.h"
 #include "ui/main/main_window.h"
 #include "ui/main/word_edit.h"
 
@@ -27,14 +28,7 @@ class ClipboardWatcherTest : public ::testing::Test {
   void MakeWindow() {
     window_ = std::make_unique<TfMain>(platform_);
     Table& table = window_->dsZolvik;
-    table.create({{"Engleski", 40}, {"Srpski", 40}});
-    for (const auto& [english, serbian] : std::vector<std::pair<const char*, const char*>>{
-             {"FOREST", "[UMA"}, {"HOUSE", "KU]A"}, {"TREE", "DRVO"}}) {
-      table.append();
-      table.setFieldText("Engleski", english);
-      table.setFieldText("Srpski", serbian);
-      table.post();
-    }
+    FillTable(table, {{"FOREST", "[UMA"}, {"HOUSE", "KU]A"}, {"TREE", "DRVO"}});
     Settle();  // the start-up tick
   }
 

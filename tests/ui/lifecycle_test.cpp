@@ -28,6 +28,7 @@
 
 #include "core/table.h"
 #include "tests/ui/fake_platform.h"
+#include "tests/ui/test_support.h"
 #include "ui/dialogs/about_window.h"
 #include "ui/dialogs/options_dialog.h"
 #include "ui/main/grid_model.h"
@@ -40,7 +41,6 @@ namespace zolvik::ui {
 namespace {
 
 namespace fs = std::filesystem;
-using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 const Pairs kMainWords = {{"&AMP", "AMPERSAND"}, {"APPLE", "JABUKA"}, {"BOOK", "KNJIGA"},
                           {"&C", "CE"}};
@@ -51,13 +51,7 @@ const char kSettings[] =
 
 void WriteTable(const std::string& path, const Pairs& pairs) {
   Table table("fixture");
-  table.create({{"Engleski", 40}, {"Srpski", 40}});
-  for (const auto& [english, serbian] : pairs) {
-    table.append();
-    table.setFieldText("Engleski", english);
-    table.setFieldText("Srpski", serbian);
-    table.post();
-  }
+  FillTable(table, pairs);
   table.saveToFile(path);
 }
 

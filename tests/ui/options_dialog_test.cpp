@@ -22,40 +22,14 @@
 
 #include "core/table.h"
 #include "tests/ui/fake_platform.h"
+#include "tests/ui/test_support.h"
 #include "ui/main/main_window.h"
 
 namespace zolvik::ui {
 namespace {
 
-using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-void Fill(Table& table, const Pairs& pairs) {
-  table.create({{"Engleski", 40}, {"Srpski", 40}});
-  for (const auto& [english, serbian] : pairs) {
-    table.append();
-    table.setFieldText("Engleski", english);
-    table.setFieldText("Srpski", serbian);
-    table.post();
-  }
-}
 
-// Runs `inside` once the dialog's modal loop runs, then closes the dialog if it is still open.
-// Returns whether the dialog was open then; a command that does not open it returns at once.
-bool RunModal(QDialog& dialog, const std::function<void()>& command,
-              const std::function<void()>& inside = {}) {
-  bool opened = false;
-  QTimer timer;
-  timer.setSingleShot(true);
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    if (!dialog.isVisible()) return;
-    opened = true;
-    if (inside) inside();
-    if (dialog.isVisible()) dialog.reject();
-  });
-  timer.start(0);
-  command();
-  return opened;
-}
 
 // Every text that follows the language, the caption first and the language items last.
 QStringList LanguageTexts(const TfOpcije& d) {
@@ -331,7 +305,7 @@ TEST_F(OptionsDialogTest, ImportMergesReportsAndAlwaysRestoresTheDialogAndTheGri
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   Table other("other");
-  Fill(other, {{"DOG", "PAS"}, {"CAT", "MACKA"}});
+  FillTable(other, {{"DOG", "PAS"}, {"CAT", "MACKA"}});
   other.saveToFile(QFile::encodeName(dir.filePath("other.dat")).toStdString());
   other.saveToFile(QFile::encodeName(dir.filePath("myzolvik.dat")).toStdString());
   QFile damaged(dir.filePath("damaged.dat"));
@@ -344,7 +318,7 @@ TEST_F(OptionsDialogTest, ImportMergesReportsAndAlwaysRestoresTheDialogAndTheGri
     FakePlatform fp;
     TfMain main(fp);
     TfOpcije d(main);
-    Fill(main.dsZolvik, {{"DOG", "PAS"}, {"HOUSE", "KUCA"}});
+    FillTable(main.dsZolvik, {{"DOG", "PAS"}, {"HOUSE", "KUCA"}});
     main.Lenguage = c.lenguage;
     fp.file_to_open = *c.file ? dir.filePath(c.file) : QString();
     bool checked_during = false;
@@ -380,10 +354,10 @@ TEST_F(OptionsDialogTest, ASecondImportCountsFromZero) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   Table other("other");
-  Fill(other, {{"CAT", "MACKA"}});
+  FillTable(other, {{"CAT", "MACKA"}});
   const std::string path = QFile::encodeName(dir.filePath("other.dat")).toStdString();
   other.saveToFile(path);
-  Fill(w.dsZolvik, {});
+  FillTable(w.dsZolvik, {});
   w.Lenguage = "English";
   p.file_to_open = dir.filePath("other.dat");
 
