@@ -6,22 +6,13 @@
 
 #include "core/atomic_file.h"
 #include "core/errors.h"
+#include "core/letter_folding.h"
 
 namespace zolvik {
 
 namespace {
 
 constexpr std::array<const char*, 4> kNumberKeys = {"Left", "Top", "Width", "Height"};
-
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  }
-  return true;
-}
 
 int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -70,7 +61,7 @@ std::string_view FindSettingsValue(const std::vector<std::string_view>& lines,
   for (std::string_view line : lines) {
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
-    if (EqualsIgnoringAsciiCase(line.substr(0, eq), key)) return line.substr(eq + 1);
+    if (EqualIgnoringAsciiCase(line.substr(0, eq), key)) return line.substr(eq + 1);
   }
   return {};
 }

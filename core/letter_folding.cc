@@ -110,6 +110,14 @@ std::string NormalizeClipboardText(std::string_view text) {
 
 std::string UpperAscii(std::string_view text) { return MapText(kUpper, text); }
 
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (MapChar(kUpper, a[i]) != MapChar(kUpper, b[i])) return false;
+  }
+  return true;
+}
+
 void AppendUpperAscii(std::string& out, std::string_view text) {
   const size_t start = out.size();
   out.resize(start + text.size());

@@ -22,6 +22,8 @@ std::string NormalizeClipboardText(std::string_view text);
 
 // Upper-cases a to z only; every other byte is left as it is.
 std::string UpperAscii(std::string_view text);
+// Equal when upper-cased by UpperAscii: how names of fields, orders and settings keys compare.
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 // The same, appended to `out` without a temporary text.
 void AppendUpperAscii(std::string& out, std::string_view text);
 
