@@ -1,7 +1,10 @@
 #include "core/dictionary_import.h"
 
+#include <algorithm>
 #include <string_view>
+#include <utility>
 
+#include "core/order_list.h"
 #include "core/table.h"
 
 namespace zolvik {
@@ -35,30 +38,162 @@ class PairFields {
   int serbian_ = -1;
 };
 
-// True when the main table holds the pair. The search by key lands on the first entry with the
-// English text; every entry of that run is compared (the run's Serbian texts are in no order).
-// The main table is left where stepping through the run with next() would leave it: on the entry
-// after the run, or on the last entry with the end flag set.
-bool MainTableHolds(Table& main_table, PairFields& main_fields, std::string_view english,
-                    std::string_view serbian) {
+using Pair = std::pair<std::string_view, std::string_view>;
+
+// Does what one source pair's search does to the main table: a search by key for `english` and,
+// when it succeeds, a walk with next() over the run of entries with that English text, which
+// leaves the table on the entry after the run, or on the last entry with the end flag set.
+// False when the search fails (nothing moves).
+bool SearchAndWalkRun(Table& main_table, int english_field, std::string_view english) {
   if (!main_table.findKey(english)) return false;
   const int64_t rows = main_table.recordCount();
   int64_t row = main_table.currentRow();
-  bool found = false;
-  for (; row < rows && main_fields.English(row) == english; ++row) {
-    if (main_fields.Serbian(row) == serbian) found = true;
-  }
+  while (row < rows && main_table.valueAtRow(row, english_field).value_or("") == english) ++row;
   if (row < rows) {
     main_table.moveToRow(row);
   } else {
     main_table.moveToRow(rows - 1);
     main_table.next();
   }
-  return found;
+  return true;
+}
+
+// For each source pair, whether the main table (as it is now, in its unfiltered Engleski order)
+// holds the same pair. The source pairs are sorted by (English, Serbian, index) and merged with the
+// main table's order in one pass. Also marks in `repeats` each pair that equals one before it.
+std::vector<uint8_t> PairsHeldByMainTable(const std::vector<Pair>& pairs, const Table& main_table,
+                                          int english_field, int serbian_field,
+                                          std::vector<uint8_t>& repeats) {
+  struct Item {
+    uint64_t key;  // the English text's inline key, which settles most comparisons
+    uint32_t index;
+  };
+  std::vector<Item> items(pairs.size());
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    items[i] = {InlineKey(pairs[i].first), static_cast<uint32_t>(i)};
+  }
+  // By key: a stable radix sort, byte by byte from the lowest, skipping bytes all keys share.
+  std::vector<Item> buffer(items.size());
+  for (int shift = 0; shift < 64; shift += 8) {
+    size_t counts[257] = {};
+    for (const Item& item : items) ++counts[((item.key >> shift) & 0xFF) + 1];
+    if (counts[((items.empty() ? 0 : items[0].key >> shift) & 0xFF) + 1] == items.size()) {
+      continue;
+    }
+    for (int b = 1; b < 257; ++b) counts[b] += counts[b - 1];
+    for (const Item& item : items) buffer[counts[(item.key >> shift) & 0xFF]++] = item;
+    items.swap(buffer);
+  }
+  // Then each run of equal keys by the texts; the index is the last tie-breaker.
+  for (size_t begin = 0; begin < items.size();) {
+    size_t end = begin + 1;
+    while (end < items.size() && items[end].key == items[begin].key) ++end;
+    if (end - begin > 1) {
+      std::sort(items.begin() + begin, items.begin() + end, [&pairs](const Item& a, const Item& b) {
+        const int english = pairs[a.index].first.compare(pairs[b.index].first);
+        if (english != 0) return english < 0;
+        const int serbian = pairs[a.index].second.compare(pairs[b.index].second);
+        if (serbian != 0) return serbian < 0;
+        return a.index < b.index;
+      });
+    }
+    begin = end;
+  }
+  // The pairs in that sequence too, so that the walks below read them in order.
+  std::vector<Pair> in_order(items.size());
+  for (size_t i = 0; i < items.size(); ++i) in_order[i] = pairs[items[i].index];
+  repeats.assign(pairs.size(), 0);
+  for (size_t i = 1; i < items.size(); ++i) {
+    repeats[items[i].index] = items[i].key == items[i - 1].key && in_order[i] == in_order[i - 1];
+  }
+
+  std::vector<uint8_t> held(pairs.size(), 0);
+  std::vector<std::string_view> run;  // the Serbian texts of one run of the main table
+  const int64_t rows = main_table.recordCount();
+  int64_t row = 0;
+  for (size_t group = 0; group < items.size();) {
+    const std::string_view english = in_order[group].first;
+    const uint64_t key = items[group].key;
+    size_t group_end = group + 1;
+    while (group_end < items.size() && items[group_end].key == key &&
+           in_order[group_end].first == english) {
+      ++group_end;
+    }
+    // The rows with a smaller key hold smaller texts; among those with the same key, the texts
+    // are read unless the key alone means equal texts (1..7 bytes; key 0 is also a null value).
+    while (row < rows && main_table.orderKeyAtRow(row) < key) ++row;
+    const uint8_t length = static_cast<uint8_t>(key & 0xFF);
+    const bool key_decides = length >= 1 && length <= 7;
+    run.clear();
+    for (; row < rows && main_table.orderKeyAtRow(row) == key; ++row) {
+      if (!key_decides) {
+        const auto value = main_table.valueAtRow(row, english_field);
+        if (!value || *value < english) continue;
+        if (*value != english) break;
+      }
+      run.push_back(main_table.valueAtRow(row, serbian_field).value_or(std::string_view()));
+    }
+    if (!run.empty()) {
+      std::sort(run.begin(), run.end());
+      for (size_t i = group; i < group_end; ++i) {
+        held[items[i].index] = std::binary_search(run.begin(), run.end(), in_order[i].second);
+      }
+    }
+    group = group_end;
+  }
+  return held;
+}
+
+// The source indices of the pairs the step-by-step merge appends, in source order: a pair is
+// appended when neither the main table nor a pair appended before it holds the same texts. An
+// appended pair is stored cut to the field widths, so a cut pair can hold a later pair of the
+// source that equals its cut texts.
+std::vector<uint32_t> PairsToAppend(const std::vector<Pair>& pairs,
+                                    const std::vector<uint8_t>& held,
+                                    const std::vector<uint8_t>& repeats, size_t english_width,
+                                    size_t serbian_width) {
+  const auto is_cut = [&](const Pair& p) {
+    return p.first.size() > english_width || p.second.size() > serbian_width;
+  };
+  // Unless the main table holds it: the first of each set of equal pairs, as the later ones find
+  // it once appended; but every copy of a pair that is cut, as its stored texts differ from it.
+  std::vector<uint8_t> candidate(pairs.size(), 0);
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    candidate[i] = !held[i] && (!repeats[i] || is_cut(pairs[i]));
+  }
+  // Stored texts of the candidates that are cut, with their source index. A cut pair is never
+  // held by any appended pair's stored texts (those fit the widths), so these are all appended.
+  std::vector<std::pair<Pair, uint32_t>> stored_cut;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    if (candidate[i] && is_cut(pairs[i])) {
+      stored_cut.push_back({{pairs[i].first.substr(0, english_width),
+                             pairs[i].second.substr(0, serbian_width)},
+                            static_cast<uint32_t>(i)});
+    }
+  }
+  std::sort(stored_cut.begin(), stored_cut.end());
+  std::vector<uint32_t> appended;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    if (!candidate[i]) continue;
+    if (!stored_cut.empty() && !is_cut(pairs[i])) {
+      const auto first_equal = std::lower_bound(
+          stored_cut.begin(), stored_cut.end(), std::pair<Pair, uint32_t>{pairs[i], 0});
+      if (first_equal != stored_cut.end() && first_equal->first == pairs[i] &&
+          first_equal->second < i) {
+        continue;  // an earlier appended pair was stored as exactly these texts
+      }
+    }
+    appended.push_back(static_cast<uint32_t>(i));
+  }
+  return appended;
 }
 
 }  // namespace
 
+// The step-by-step merge searches the main table once per source pair and appends one entry at a
+// time. This computes the same result in bulk: which pairs are appended is decided by merging the
+// sorted source with the main table's Engleski order, the pairs are appended in one operation,
+// and the main table is then left where the last source pair's step would have left it.
 ImportOutcome ImportDictionaryFile(const std::string& path, Table& source, Table& main_table,
                                    ImportProgress& progress) {
   ImportOutcome outcome;
@@ -70,28 +205,63 @@ ImportOutcome ImportDictionaryFile(const std::string& path, Table& source, Table
   source.loadFromFile(path);
   source.open();
   source.first();
-  progress.setMaximum(source.recordCount());
+  const int64_t count = source.recordCount();
+  progress.setMaximum(count);
 
   main_table.setFiltered(false);
   main_table.selectOrder(kEnglish);
+  if (count == 0) return outcome;
 
   // The source does not change during the merge, so its texts are read in place.
   PairFields source_fields(source);
-  PairFields main_fields(main_table);
-  while (!source.eof()) {
-    const int64_t source_row = source.currentRow();
-    const std::string_view english = source_fields.English(source_row);
-    const std::string_view serbian = source_fields.Serbian(source_row);
-    if (!MainTableHolds(main_table, main_fields, english, serbian)) {
-      ++outcome.added;
-      progress.setPosition(outcome.added);
-      main_table.append();
-      main_table.setFieldText(kEnglish, english);
-      main_table.setFieldText(kSerbian, serbian);
-      main_table.post();
-    }
-    source.next();
+  std::vector<Pair> pairs(static_cast<size_t>(count));
+  for (int64_t row = 0; row < count; ++row) {
+    const std::string_view english = source_fields.English(row);
+    pairs[static_cast<size_t>(row)] = {english, source_fields.Serbian(row)};
   }
+  const int english_field = main_table.fieldIndex(kEnglish);
+  const int serbian_field = main_table.fieldIndex(kSerbian);
+
+  std::vector<uint8_t> repeats;
+  const std::vector<uint8_t> held =
+      PairsHeldByMainTable(pairs, main_table, english_field, serbian_field, repeats);
+  const std::vector<uint32_t> appended =
+      PairsToAppend(pairs, held, repeats, main_table.fields()[english_field].width,
+                    main_table.fields()[serbian_field].width);
+
+  // The progress calls come before each append; one that fails ends the merge there, keeping the
+  // pairs before it.
+  size_t reported = 0;
+  std::vector<Pair> batch;
+  try {
+    for (; reported < appended.size(); ++reported) {
+      progress.setPosition(static_cast<int64_t>(reported) + 1);
+    }
+  } catch (...) {
+    for (size_t i = 0; i < reported; ++i) batch.push_back(pairs[appended[i]]);
+    main_table.appendBatch(english_field, serbian_field, batch);
+    // The failing pair's search had run; when it found nothing, the step before it decides.
+    const uint32_t failed = appended[reported];
+    if (!SearchAndWalkRun(main_table, english_field, pairs[failed].first) && failed > 0 &&
+        (reported == 0 || appended[reported - 1] != failed - 1)) {
+      SearchAndWalkRun(main_table, english_field, pairs[failed - 1].first);
+    }
+    source.moveToRow(failed);
+    throw;
+  }
+  batch.reserve(appended.size());
+  for (const uint32_t index : appended) batch.push_back(pairs[index]);
+  main_table.appendBatch(english_field, serbian_field, batch);
+  outcome.added = static_cast<int64_t>(appended.size());
+
+  // The last source pair decides where the main table stays: after its append the new entry is
+  // current; otherwise its search found the pair's English text, and the walk over that run ran.
+  const uint32_t last = static_cast<uint32_t>(count - 1);
+  if (appended.empty() || appended.back() != last) {
+    SearchAndWalkRun(main_table, english_field, pairs[last].first);
+  }
+  source.moveToRow(count - 1);
+  source.next();
   return outcome;
 }
 

@@ -126,6 +126,9 @@ struct Table::Impl {
   std::vector<uint8_t> deleted;  // by entry; empty until the first delete
   uint32_t live_count = 0;
   std::vector<OrderList> orders;  // one per field, every live entry in each
+  // The arrays that orders rebuilt by appendBatch were adopted from, by field.
+  std::vector<std::vector<uint32_t>> batch_entries;
+  std::vector<std::vector<uint64_t>> batch_keys;
 
   // --- view and cursor ---
   ViewKind view_kind = ViewKind::kAllEntries;
@@ -431,6 +434,8 @@ struct Table::Impl {
     }
   }
   void post();
+  void appendBatch(int first_field, int second_field,
+                   const std::vector<std::pair<std::string_view, std::string_view>>& pairs);
   void removeEntry(uint32_t entry);
 
   // --- open and close ---
@@ -495,6 +500,110 @@ void Table::Impl::post() {
   notifyReset();
 }
 
+void Table::Impl::appendBatch(
+    int first_field, int second_field,
+    const std::vector<std::pair<std::string_view, std::string_view>>& pairs) {
+  const size_t field_count = fields.size();
+  const size_t first = static_cast<size_t>(first_field);
+  const size_t second = static_cast<size_t>(second_field);
+  const auto cut = [this](std::string_view text, size_t field) {
+    return text.substr(0, fields[field].width);
+  };
+  uint64_t new_bytes = 0;
+  for (const auto& [a, b] : pairs) new_bytes += cut(a, first).size() + cut(b, second).size();
+  if (uint64_t{file_arena_size} + added_arena.size() + new_bytes > kMaxArenaSize ||
+      uint64_t{entryCount()} + pairs.size() > kMaxEntries) {
+    throw tableError("The table is full");
+  }
+  const uint32_t first_new = entryCount();
+  added_arena.reserve(added_arena.size() + new_bytes);
+  added_records.reserve(added_records.size() + pairs.size() * field_count);
+  const auto store = [this](std::string_view text) -> TextRef {
+    if (text.empty()) return {0, 0};
+    const uint64_t offset = uint64_t{file_arena_size} + added_arena.size();
+    added_arena += text;
+    return {static_cast<uint32_t>(offset), static_cast<uint32_t>(text.size())};
+  };
+  for (const auto& [a, b] : pairs) {
+    for (size_t f = 0; f < field_count; ++f) {
+      added_records.push_back(f == first    ? store(cut(a, first))
+                              : f == second ? store(cut(b, second))
+                                            : TextRef{0, kNullLength});
+    }
+  }
+  if (!deleted.empty()) deleted.resize(entryCount(), 0);
+  live_count += static_cast<uint32_t>(pairs.size());
+  unchanged_since_load = false;
+
+  // Each order: the new entries sorted as that order sorts them, then merged with the old items
+  // in one pass. Equal texts keep entry order, so old items go before new ones on a tie.
+  const uint32_t last_new = entryCount() - 1;
+  const int view_order = orderField();
+  size_t rank_in_view_order = 0;
+  batch_entries.resize(field_count);
+  batch_keys.resize(field_count);
+  struct Added {
+    uint64_t key;
+    uint32_t entry;
+  };
+  std::vector<Added> added(pairs.size());
+  for (size_t f = 0; f < field_count; ++f) {
+    for (uint32_t entry = first_new; entry <= last_new; ++entry) {
+      const Text value = text(entry, f);
+      added[entry - first_new] = {value ? InlineKey(*value) : 0, entry};
+    }
+    std::sort(added.begin(), added.end(), [this, f](const Added& a, const Added& b) {
+      if (a.key != b.key) return a.key < b.key;
+      const uint64_t length = a.key & 0xFF;
+      if (length == 0 || length >= 8) {
+        const int c = CompareTexts(text(a.entry, f), text(b.entry, f));
+        if (c != 0) return c < 0;
+      }
+      return a.entry < b.entry;
+    });
+    std::vector<uint32_t> entries;
+    std::vector<uint64_t> keys;
+    entries.reserve(orders[f].size() + added.size());
+    keys.reserve(orders[f].size() + added.size());
+    size_t next_added = 0;
+    size_t rank_of_last = 0;
+    // The next new entry as a search for its place, so that it compares as post() would.
+    std::optional<ComesBefore> place;
+    const auto next_place = [&]() {
+      place.reset();
+      if (next_added < added.size()) {
+        place.emplace(this, f, text(added[next_added].entry, f), added[next_added].entry);
+      }
+    };
+    const auto take_added = [&]() {
+      if (added[next_added].entry == last_new) rank_of_last = entries.size();
+      entries.push_back(added[next_added].entry);
+      keys.push_back(added[next_added].key);
+      ++next_added;
+      next_place();
+    };
+    next_place();
+    orders[f].forEachBlock([&](const uint32_t* old_entries, const uint64_t* old_keys, size_t n) {
+      for (size_t i = 0; i < n; ++i) {
+        while (place && !(*place)(old_entries[i], old_keys[i])) take_added();
+        entries.push_back(old_entries[i]);
+        keys.push_back(old_keys[i]);
+      }
+    });
+    while (next_added < added.size()) take_added();
+    if (static_cast<int>(f) == view_order) rank_in_view_order = rank_of_last;
+    // The list is moved onto the new arrays before the arrays it may still point into are freed.
+    orders[f].adopt(entries.data(), keys.data(), entries.size());
+    batch_entries[f] = std::move(entries);
+    batch_keys[f] = std::move(keys);
+  }
+  has_current = true;
+  current = last_new;
+  rebuildView(view_order, rank_in_view_order);
+  eof = !has_current;
+  notifyReset();
+}
+
 void Table::Impl::removeEntry(uint32_t entry) {
   for (size_t f = 0; f < fields.size(); ++f) {
     orders[f].erase(rankOf(f, entry));
@@ -524,6 +633,8 @@ void Table::Impl::closeContents() {
   deleted = {};
   live_count = 0;
   orders.clear();
+  batch_entries = {};
+  batch_keys = {};
   view_list = {};
   view_kind = ViewKind::kAllEntries;
   has_current = false;
@@ -931,6 +1042,20 @@ void Table::post() {
   if (t.pending.active) t.post();
 }
 
+void Table::appendBatch(int first_field, int second_field,
+                        const std::vector<std::pair<std::string_view, std::string_view>>& pairs) {
+  Impl& t = *impl_;
+  t.requireOpen();
+  const int field_count = static_cast<int>(t.fields.size());
+  if (first_field < 0 || first_field >= field_count || second_field < 0 ||
+      second_field >= field_count || first_field == second_field) {
+    throw Error("appendBatch: invalid field index");
+  }
+  if (pairs.empty()) return;
+  t.endPending();
+  t.appendBatch(first_field, second_field, pairs);
+}
+
 void Table::cancel() {
   Impl& t = *impl_;
   t.requireOpen();
@@ -1061,6 +1186,17 @@ std::pair<int64_t, int64_t> Table::rowsWithPrefix(std::string_view prefix, int64
 }
 
 int Table::orderFieldIndex() const { return impl_->open ? impl_->orderField() : -1; }
+
+uint64_t Table::orderKeyAtRow(int64_t row) const {
+  const Impl& t = *impl_;
+  const int field = t.open ? t.orderField() : -1;
+  if (field < 0 || row < 0 || static_cast<size_t>(row) >= t.viewSize()) return 0;
+  if (t.view_kind == Impl::ViewKind::kRange) {
+    return t.orders[field].keyAt(t.view_lo + static_cast<size_t>(row));
+  }
+  const Text value = t.text(t.entryAtRow(static_cast<size_t>(row)), static_cast<size_t>(field));
+  return value ? InlineKey(*value) : 0;
+}
 
 void Table::setListener(TableListener* listener) { impl_->listener = listener; }
 

@@ -117,6 +117,14 @@ class Table {
   void cancel();  // drops the pending entry
   bool editing() const;
   void deleteCurrent();  // removes the current entry; a neighbour in the view becomes current
+  // Adds one entry per pair, in sequence, with `first_field` and `second_field` set from the pair
+  // (cut to the fields' widths) and every other field null: the same entries, orders, current
+  // entry (the last added) and end flag as append/setFieldText/post for each pair in turn, but
+  // each order is merged with the sorted new entries once instead of taking them one at a time.
+  // The listener is told once. A pending change is ended first; no pairs: nothing happens. The
+  // texts must not belong to this table.
+  void appendBatch(int first_field, int second_field,
+                   const std::vector<std::pair<std::string_view, std::string_view>>& pairs);
 
   // --- bookmarks and search -------------------------------------------------------------------
   std::optional<Bookmark> bookmark() const;          // none when the view is empty or closed
@@ -138,6 +146,10 @@ class Table {
                                              int64_t to) const;
   // The field that orders the view, or -1 without a current order.
   int orderFieldIndex() const;
+  // With a current order: the InlineKey (order_list.h) of the row's ordering field, as the order
+  // holds it, so a walk along the view can compare most texts without reading them (a null value
+  // has the key of the empty text). 0 without a current order or outside the view.
+  uint64_t orderKeyAtRow(int64_t row) const;
 
   // --- the grid link --------------------------------------------------------------------------
   void setListener(TableListener* listener);  // nullptr: nobody is told anything

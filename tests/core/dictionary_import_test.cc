@@ -374,7 +374,9 @@ TEST_F(DictionaryImportTest, SameResultAsTheStepByStepMerge) {
     Table fast_source("cdsImport");
     Table step_source("cdsImport");
     for (int import = 0; import < 3; ++import) {
-      std::vector<Entry> source_rows = entries(pick(0, 80));
+      SCOPED_TRACE("import " + std::to_string(import));
+      // Now and then an empty source.
+      std::vector<Entry> source_rows = entries(pick(0, 9) == 0 ? 0 : pick(1, 80));
       for (size_t i = 0; i < source_rows.size() / 3 && !main_rows.empty(); ++i) {
         source_rows.push_back(main_rows[pick(0, main_rows.size() - 1)]);
       }
@@ -388,11 +390,45 @@ TEST_F(DictionaryImportTest, SameResultAsTheStepByStepMerge) {
       const std::string path = (dir_ / ("source" + std::to_string(import) + ".dat")).string();
       make_table("cdsWrite", source_rows, 40)->saveToFile(path);
 
+      // The main table as a lookup or the user may have left it: another order, a filter, a
+      // current entry somewhere; both copies alike (which also compares their Srpski orders).
+      const char* orders[] = {"", "Srpski", "Engleski"};
+      const char* filters[] = {"Srpski = 'X*'", "Engleski = 'A*'", "Engleski = 'B'"};
+      const std::string order = orders[pick(0, 2)];
+      const std::string filter = filters[pick(0, 2)];
+      const bool filtered = pick(0, 1) == 1;
+      const int64_t moves = static_cast<int64_t>(pick(0, 5));
+      for (Table* table : {fast_main.get(), step_main.get()}) {
+        table->selectOrder(order);
+        table->setFilterText(filter);
+        table->setFiltered(filtered);
+        for (int64_t i = 0; i < moves; ++i) table->next();
+      }
+      ASSERT_TRUE(StateOf(*fast_main) == StateOf(*step_main));
+
       RecordingProgress fast_progress;
       RecordingProgress step_progress;
-      const ImportOutcome fast = ImportDictionaryFile(path, fast_source, *fast_main, fast_progress);
-      const ImportOutcome step = StepByStepImport(path, step_source, *step_main, step_progress);
-      EXPECT_EQ(fast.added, step.added);
+      // Sometimes the progress fails midway: both must keep the same pairs and stop alike.
+      if (pick(0, 4) == 0) {
+        fast_progress.fail_at_position = step_progress.fail_at_position =
+            static_cast<int64_t>(pick(1, 30));
+      }
+      const auto run = [&](auto merge, Table& source, Table& main_table,
+                           RecordingProgress& progress) {
+        try {
+          return std::optional<ImportOutcome>(merge(path, source, main_table, progress));
+        } catch (const Error&) {
+          return std::optional<ImportOutcome>();
+        }
+      };
+      const std::optional<ImportOutcome> fast =
+          run(ImportDictionaryFile, fast_source, *fast_main, fast_progress);
+      const std::optional<ImportOutcome> step =
+          run(StepByStepImport, step_source, *step_main, step_progress);
+      ASSERT_EQ(fast.has_value(), step.has_value());
+      if (fast) {
+        EXPECT_EQ(fast->added, step->added);
+      }
       EXPECT_EQ(fast_progress.maximums, step_progress.maximums);
       EXPECT_EQ(fast_progress.positions, step_progress.positions);
       ASSERT_TRUE(StateOf(*fast_main) == StateOf(*step_main));

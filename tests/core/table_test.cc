@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <random>
 
 #include <unistd.h>
 
 #include "core/errors.h"
+#include "core/order_list.h"
 #include "core/view_filter.h"
 
 namespace zolvik {
@@ -672,6 +675,146 @@ TEST(TableTest, RandomChangesMatchABruteForceModel) {
   }
   std::filesystem::remove(file);
   EXPECT_GT(model.size(), 1000u);
+}
+
+// A batch must leave everything as appending its pairs one by one does: the entries, both orders
+// (ties included), the current entry, the end flag, and the saved file byte for byte. Tables
+// loaded from a file (orders used in place), with deleted entries, under other orders and filters,
+// and a second batch and later changes on top of the first.
+TEST(TableTest, AppendBatchEqualsAppendingOneByOne) {
+  std::mt19937 random(77);
+  const auto pick = [&](int n) { return static_cast<int>(random() % n); };
+  const auto word = [&](bool may_be_null) -> Value {
+    if (may_be_null && pick(12) == 0) return std::nullopt;
+    std::string w;
+    const int length = pick(13);  // beyond the width of 10 and beyond the 7 bytes held inline
+    for (int i = 0; i < length; ++i) w += "AB'a"[pick(i < 7 ? 2 : 4)];
+    return w;
+  };
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("zolvik_batch_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto bytes_of = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<Pair> start;
+    for (int i = pick(60); i > 0; --i) start.emplace_back(word(true), word(true));
+    auto batch_table = MakeTable(start, 10);
+    auto single_table = MakeTable(start, 10);
+    if (round % 2 == 0) {
+      batch_table->saveToFile((dir / "start.dat").string());
+      batch_table->loadFromFile((dir / "start.dat").string());
+      single_table->loadFromFile((dir / "start.dat").string());
+    }
+    const char* orders[] = {"", "Srpski", "Engleski"};
+    for (int batch = 0; batch < 2; ++batch) {
+      const std::string order = orders[pick(3)];
+      const bool filtered = pick(2) == 0;
+      const int deletes = pick(3);
+      const int64_t moves = pick(4);
+      for (Table* table : {batch_table.get(), single_table.get()}) {
+        table->selectOrder(order);
+        table->setFilterText("Engleski = 'A*'");
+        table->setFiltered(filtered);
+        for (int i = 0; i < deletes; ++i) table->deleteCurrent();
+        for (int64_t i = 0; i < moves; ++i) table->next();
+      }
+      // Some pairs equal to entries already there or to each other.
+      std::vector<std::pair<std::string, std::string>> texts;
+      for (int i = pick(25); i > 0; --i) {
+        if (!start.empty() && pick(4) == 0) {
+          const Pair& old = start[pick(static_cast<int>(start.size()))];
+          texts.emplace_back(old.first.value_or(""), old.second.value_or(""));
+        } else if (!texts.empty() && pick(4) == 0) {
+          texts.push_back(texts[pick(static_cast<int>(texts.size()))]);
+        } else {
+          texts.emplace_back(*word(false), *word(false));
+        }
+      }
+      std::vector<std::pair<std::string_view, std::string_view>> views(texts.begin(),
+                                                                        texts.end());
+      CountingListener listener;
+      batch_table->setListener(&listener);
+      batch_table->appendBatch(0, 1, views);
+      batch_table->setListener(nullptr);
+      EXPECT_EQ(listener.resets, texts.empty() ? 0 : 1);
+      EXPECT_EQ(listener.moves, 0);
+      for (const auto& [english, serbian] : texts) {
+        single_table->append();
+        single_table->setFieldText("Engleski", english);
+        single_table->setFieldText("Srpski", serbian);
+        single_table->post();
+      }
+      ASSERT_EQ(batch_table->currentRow(), single_table->currentRow());
+      ASSERT_EQ(batch_table->eof(), single_table->eof());
+      ASSERT_EQ(Current(*batch_table), Current(*single_table));
+      ASSERT_EQ(TableView(*batch_table), TableView(*single_table));
+    }
+    // Later changes go through the merged orders as through any others.
+    for (Table* table : {batch_table.get(), single_table.get()}) {
+      table->first();
+      table->deleteCurrent();
+      table->append();
+      table->setFieldText("Engleski", "AB");
+      table->post();
+    }
+    for (const char* order : orders) {
+      SCOPED_TRACE(order);
+      for (Table* table : {batch_table.get(), single_table.get()}) {
+        table->setFiltered(false);
+        table->selectOrder(order);
+      }
+      EXPECT_EQ(TableView(*batch_table), TableView(*single_table));
+    }
+    batch_table->saveToFile((dir / "batch.dat").string());
+    single_table->saveToFile((dir / "single.dat").string());
+    EXPECT_EQ(bytes_of(dir / "batch.dat"), bytes_of(dir / "single.dat"));
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// The keys a walk reads instead of the texts: those of the ordering field, row by row, in every
+// kind of view (a range of the order, or a filter on the other field); 0 where there is no key.
+TEST(TableTest, OrderKeyAtRowIsTheKeyOfTheOrderingText) {
+  auto table = MakeTable({{"AB", "x"}, {std::nullopt, "y"}, {"", "z"}, {"ABCDEFGHIJ", "y"},
+                          {"AB", std::nullopt}, {"B", "yy"}});
+  const std::pair<const char*, const char*> views[] = {
+      {"Engleski", ""}, {"Srpski", ""}, {"Engleski", "Srpski = 'y*'"},
+      {"Srpski", "Engleski = 'AB*'"}, {"Engleski", "Engleski = 'AB*'"}};
+  for (const auto& [order, filter] : views) {
+    SCOPED_TRACE(std::string(order) + " " + filter);
+    table->selectOrderAndFilterText(order, filter);
+    table->setFiltered(true);
+    const int field = table->orderFieldIndex();
+    ASSERT_GT(table->recordCount(), 0);
+    for (int64_t row = 0; row < table->recordCount(); ++row) {
+      EXPECT_EQ(table->orderKeyAtRow(row),
+                InlineKey(table->valueAtRow(row, field).value_or(std::string_view())));
+    }
+    EXPECT_EQ(table->orderKeyAtRow(-1), 0u);
+    EXPECT_EQ(table->orderKeyAtRow(table->recordCount()), 0u);
+  }
+  table->setFiltered(false);
+  table->selectOrder("");
+  EXPECT_EQ(table->orderKeyAtRow(0), 0u);
+}
+
+TEST(TableTest, AppendBatchChecksItsFields) {
+  auto table = MakeTable({{"A", "1"}});
+  const std::vector<std::pair<std::string_view, std::string_view>> pairs = {{"B", "2"}};
+  for (const auto& [first, second] : {std::pair{0, 0}, {-1, 1}, {0, 2}}) {
+    EXPECT_THROW(table->appendBatch(first, second, pairs), Error);
+  }
+  EXPECT_EQ(Walk(*table), (std::vector<std::string>{"A"}));
+  Table closed("dsZolvik");
+  EXPECT_THROW(closed.appendBatch(0, 1, pairs), Error);
+  // Swapped fields are allowed: each pair's first text goes to the first field named.
+  table->appendBatch(1, 0, pairs);
+  EXPECT_EQ(Current(*table), "2=B");
 }
 
 }  // namespace
