@@ -64,47 +64,34 @@ bool SearchAndWalkRun(Table& main_table, int english_field, std::string_view eng
 std::vector<uint8_t> PairsHeldByMainTable(const std::vector<Pair>& pairs, const Table& main_table,
                                           int english_field, int serbian_field,
                                           std::vector<uint8_t>& repeats) {
-  struct Item {
-    uint64_t key;  // the English text's inline key, which settles most comparisons
-    uint32_t index;
-  };
-  std::vector<Item> items(pairs.size());
+  // By the English text's inline key, which settles most comparisons, then by the texts.
+  std::vector<KeyedItem> items(pairs.size());
   for (size_t i = 0; i < pairs.size(); ++i) {
     items[i] = {InlineKey(pairs[i].first), static_cast<uint32_t>(i)};
   }
-  // By key: a stable radix sort, byte by byte from the lowest, skipping bytes all keys share.
-  std::vector<Item> buffer(items.size());
-  for (int shift = 0; shift < 64; shift += 8) {
-    size_t counts[257] = {};
-    for (const Item& item : items) ++counts[((item.key >> shift) & 0xFF) + 1];
-    if (counts[((items.empty() ? 0 : items[0].key >> shift) & 0xFF) + 1] == items.size()) {
-      continue;
-    }
-    for (int b = 1; b < 257; ++b) counts[b] += counts[b - 1];
-    for (const Item& item : items) buffer[counts[(item.key >> shift) & 0xFF]++] = item;
-    items.swap(buffer);
-  }
+  StableSortByKey(items);
   // Then each run of equal keys by the texts; the index is the last tie-breaker.
   for (size_t begin = 0; begin < items.size();) {
     size_t end = begin + 1;
     while (end < items.size() && items[end].key == items[begin].key) ++end;
     if (end - begin > 1) {
-      std::sort(items.begin() + begin, items.begin() + end, [&pairs](const Item& a, const Item& b) {
-        const int english = pairs[a.index].first.compare(pairs[b.index].first);
-        if (english != 0) return english < 0;
-        const int serbian = pairs[a.index].second.compare(pairs[b.index].second);
-        if (serbian != 0) return serbian < 0;
-        return a.index < b.index;
-      });
+      std::sort(items.begin() + begin, items.begin() + end,
+                [&pairs](const KeyedItem& a, const KeyedItem& b) {
+                  const int english = pairs[a.id].first.compare(pairs[b.id].first);
+                  if (english != 0) return english < 0;
+                  const int serbian = pairs[a.id].second.compare(pairs[b.id].second);
+                  if (serbian != 0) return serbian < 0;
+                  return a.id < b.id;
+                });
     }
     begin = end;
   }
   // The pairs in that sequence too, so that the walks below read them in order.
   std::vector<Pair> in_order(items.size());
-  for (size_t i = 0; i < items.size(); ++i) in_order[i] = pairs[items[i].index];
+  for (size_t i = 0; i < items.size(); ++i) in_order[i] = pairs[items[i].id];
   repeats.assign(pairs.size(), 0);
   for (size_t i = 1; i < items.size(); ++i) {
-    repeats[items[i].index] = items[i].key == items[i - 1].key && in_order[i] == in_order[i - 1];
+    repeats[items[i].id] = items[i].key == items[i - 1].key && in_order[i] == in_order[i - 1];
   }
 
   std::vector<uint8_t> held(pairs.size(), 0);
@@ -136,7 +123,7 @@ std::vector<uint8_t> PairsHeldByMainTable(const std::vector<Pair>& pairs, const 
     if (!run.empty()) {
       std::sort(run.begin(), run.end());
       for (size_t i = group; i < group_end; ++i) {
-        held[items[i].index] = std::binary_search(run.begin(), run.end(), in_order[i].second);
+        held[items[i].id] = std::binary_search(run.begin(), run.end(), in_order[i].second);
       }
     }
     group = group_end;

@@ -14,6 +14,19 @@ uint64_t InlineKey(std::string_view text) {
   return key;
 }
 
+void StableSortByKey(std::vector<KeyedItem>& items) {
+  std::vector<KeyedItem> buffer(items.size());
+  for (int shift = 0; shift < 64; shift += 8) {
+    size_t counts[257] = {};
+    for (const KeyedItem& item : items) ++counts[((item.key >> shift) & 0xFF) + 1];
+    // A byte that all keys share orders nothing.
+    if (items.empty() || counts[((items[0].key >> shift) & 0xFF) + 1] == items.size()) continue;
+    for (int b = 1; b < 257; ++b) counts[b] += counts[b - 1];
+    for (const KeyedItem& item : items) buffer[counts[(item.key >> shift) & 0xFF]++] = item;
+    items.swap(buffer);
+  }
+}
+
 OrderList::OrderList() = default;
 OrderList::~OrderList() = default;
 OrderList::OrderList(OrderList&&) noexcept = default;

@@ -15,6 +15,15 @@ namespace zolvik {
 // byte of 1..7 mean equal texts; otherwise the texts themselves decide.
 uint64_t InlineKey(std::string_view text);
 
+// An item to sort by an inline key, with a number of the caller's (an entry, an index).
+struct KeyedItem {
+  uint64_t key;
+  uint32_t id;
+};
+// Sorts items by key, keeping the given sequence among equal keys (a radix sort: no comparisons,
+// so many items cost a few passes over them).
+void StableSortByKey(std::vector<KeyedItem>& items);
+
 // One sort order of a table: entry numbers in sorted sequence, each with its inline key. Held in
 // blocks of a few hundred items under a small directory with cumulative counts, so that insert and
 // erase touch one block and finding the item at a rank is logarithmic, never a shift of the whole

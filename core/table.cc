@@ -542,50 +542,53 @@ void Table::Impl::appendBatch(
   size_t rank_in_view_order = 0;
   batch_entries.resize(field_count);
   batch_keys.resize(field_count);
-  struct Added {
-    uint64_t key;
-    uint32_t entry;
-  };
-  std::vector<Added> added(pairs.size());
+  std::vector<KeyedItem> added(pairs.size());
   for (size_t f = 0; f < field_count; ++f) {
     for (uint32_t entry = first_new; entry <= last_new; ++entry) {
       const Text value = text(entry, f);
       added[entry - first_new] = {value ? InlineKey(*value) : 0, entry};
     }
-    std::sort(added.begin(), added.end(), [this, f](const Added& a, const Added& b) {
-      if (a.key != b.key) return a.key < b.key;
-      const uint64_t length = a.key & 0xFF;
-      if (length == 0 || length >= 8) {
-        const int c = CompareTexts(text(a.entry, f), text(b.entry, f));
-        if (c != 0) return c < 0;
+    // Stable, so equal keys keep entry order; only keys that leave the texts open (null or empty,
+    // or 8 bytes and more) need the texts.
+    StableSortByKey(added);
+    for (size_t begin = 0; begin < added.size();) {
+      size_t end = begin + 1;
+      while (end < added.size() && added[end].key == added[begin].key) ++end;
+      const uint64_t length = added[begin].key & 0xFF;
+      if (end - begin > 1 && (length == 0 || length >= 8)) {
+        std::stable_sort(added.begin() + begin, added.begin() + end,
+                         [this, f](const KeyedItem& a, const KeyedItem& b) {
+                           return CompareTexts(text(a.id, f), text(b.id, f)) < 0;
+                         });
       }
-      return a.entry < b.entry;
-    });
+      begin = end;
+    }
     std::vector<uint32_t> entries;
     std::vector<uint64_t> keys;
     entries.reserve(orders[f].size() + added.size());
     keys.reserve(orders[f].size() + added.size());
     size_t next_added = 0;
     size_t rank_of_last = 0;
-    // The next new entry as a search for its place, so that it compares as post() would.
-    std::optional<ComesBefore> place;
-    const auto next_place = [&]() {
-      place.reset();
-      if (next_added < added.size()) {
-        place.emplace(this, f, text(added[next_added].entry, f), added[next_added].entry);
+    // Whether the next new entry goes before an old item: as ComesBefore orders them for post().
+    const auto added_first = [&](uint32_t old_entry, uint64_t old_key) {
+      const KeyedItem& item = added[next_added];
+      if (item.key != old_key) return item.key < old_key;
+      const uint64_t length = item.key & 0xFF;
+      if (length == 0 || length >= 8) {
+        const int c = CompareTexts(text(item.id, f), text(old_entry, f));
+        if (c != 0) return c < 0;
       }
+      return item.id < old_entry;
     };
     const auto take_added = [&]() {
-      if (added[next_added].entry == last_new) rank_of_last = entries.size();
-      entries.push_back(added[next_added].entry);
+      if (added[next_added].id == last_new) rank_of_last = entries.size();
+      entries.push_back(added[next_added].id);
       keys.push_back(added[next_added].key);
       ++next_added;
-      next_place();
     };
-    next_place();
     orders[f].forEachBlock([&](const uint32_t* old_entries, const uint64_t* old_keys, size_t n) {
       for (size_t i = 0; i < n; ++i) {
-        while (place && !(*place)(old_entries[i], old_keys[i])) take_added();
+        while (next_added < added.size() && added_first(old_entries[i], old_keys[i])) take_added();
         entries.push_back(old_entries[i]);
         keys.push_back(old_keys[i]);
       }
