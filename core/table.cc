@@ -5,24 +5,13 @@
 
 #include "core/atomic_file.h"
 #include "core/errors.h"
+#include "core/letter_folding.h"
 #include "core/order_list.h"
 #include "core/table_file.h"
 #include "core/view_filter.h"
 
 namespace zolvik {
 namespace {
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 using Text = std::optional<std::string_view>;
 
@@ -183,7 +172,7 @@ struct Table::Impl {
   }
   int findField(std::string_view field) const {
     for (size_t i = 0; i < fields.size(); ++i) {
-      if (EqualIgnoringCase(fields[i].name, field)) return static_cast<int>(i);
+      if (EqualIgnoringAsciiCase(fields[i].name, field)) return static_cast<int>(i);
     }
     return -1;
   }
@@ -668,7 +657,7 @@ const std::string& Table::name() const { return impl_->name; }
 
 void Table::declareOrder(const std::string& order_name, const std::string& field_name) {
   for (Impl::DeclaredOrder& order : impl_->declared) {
-    if (EqualIgnoringCase(order.name, order_name)) {
+    if (EqualIgnoringAsciiCase(order.name, order_name)) {
       order.field = field_name;
       return;
     }
@@ -844,7 +833,7 @@ template <typename Impl>
 int DeclaredOrderIndex(const Impl& t, const std::string& order_name) {
   if (order_name.empty()) return -1;
   for (size_t i = 0; i < t.declared.size(); ++i) {
-    if (EqualIgnoringCase(t.declared[i].name, order_name)) return static_cast<int>(i);
+    if (EqualIgnoringAsciiCase(t.declared[i].name, order_name)) return static_cast<int>(i);
   }
   throw t.tableError("Index '" + order_name + "' not found");
 }

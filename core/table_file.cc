@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/errors.h"
+#include "core/letter_folding.h"
 
 namespace zolvik {
 
@@ -69,18 +70,6 @@ Layout ComputeLayout(uint64_t definitions_end, uint64_t field_count, uint64_t en
   return layout;
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // Empty when the definitions keep the limits, else what is wrong.
 std::string FieldDefinitionsProblem(const std::vector<Table::FieldDef>& fields) {
   if (fields.empty()) return "no fields";
@@ -94,7 +83,7 @@ std::string FieldDefinitionsProblem(const std::vector<Table::FieldDef>& fields) 
       return "field '" + field.name + "' has an unusable width";
     }
     for (size_t j = 0; j < i; ++j) {
-      if (EqualIgnoringCase(fields[j].name, field.name)) {
+      if (EqualIgnoringAsciiCase(fields[j].name, field.name)) {
         return "field '" + field.name + "' is defined twice";
       }
     }
