@@ -410,7 +410,16 @@ struct Table::Impl {
     if (had_current != has_current || (has_current && before != current) || eof_before != eof) {
       listener->currentMoved();
     }
+  }  // Runs a move of the current entry and then tells the listener if it or the end flag changed.
+  template <typename Move>
+  void moveCurrent(Move move) {
+    const bool had_current = has_current;
+    const uint32_t before = current;
+    const bool eof_before = eof;
+    move();
+    notifyIfMoved(had_current, before, eof_before);
   }
+
 
   // --- pending change ---
   // Ends a pending addition or change: stored if a field was set, else dropped.
@@ -931,40 +940,34 @@ void Table::first() {
   Impl& t = *impl_;
   t.requireOpen();
   t.endPending();
-  const bool had_current = t.has_current;
-  const uint32_t before = t.current;
-  const bool eof_before = t.eof;
-  t.setRow(0);
-  t.eof = !t.has_current;
-  t.notifyIfMoved(had_current, before, eof_before);
+  t.moveCurrent([&t] {
+    t.setRow(0);
+    t.eof = !t.has_current;
+  });
 }
 
 void Table::next() {
   Impl& t = *impl_;
   t.requireOpen();
   t.endPending();
-  const bool had_current = t.has_current;
-  const uint32_t before = t.current;
-  const bool eof_before = t.eof;
-  if (t.has_current && static_cast<size_t>(t.current_row) + 1 < t.viewSize()) {
-    t.setRow(t.current_row + 1);
-    t.eof = false;
-  } else {
-    t.eof = true;  // past the last entry, which stays current
-  }
-  t.notifyIfMoved(had_current, before, eof_before);
+  t.moveCurrent([&t] {
+    if (t.has_current && static_cast<size_t>(t.current_row) + 1 < t.viewSize()) {
+      t.setRow(t.current_row + 1);
+      t.eof = false;
+    } else {
+      t.eof = true;  // past the last entry, which stays current
+    }
+  });
 }
 
 void Table::last() {
   Impl& t = *impl_;
   t.requireOpen();
   t.endPending();
-  const bool had_current = t.has_current;
-  const uint32_t before = t.current;
-  const bool eof_before = t.eof;
-  t.setRow(static_cast<int64_t>(t.viewSize()) - 1);
-  t.eof = !t.has_current;
-  t.notifyIfMoved(had_current, before, eof_before);
+  t.moveCurrent([&t] {
+    t.setRow(static_cast<int64_t>(t.viewSize()) - 1);
+    t.eof = !t.has_current;
+  });
 }
 
 bool Table::eof() const {
@@ -1084,12 +1087,10 @@ void Table::gotoBookmark(const std::optional<Bookmark>& b) {
   if (b->generation != t.generation || !t.inView(b->entry)) {
     throw t.tableError("Record not found");
   }
-  const bool had_current = t.has_current;
-  const uint32_t before = t.current;
-  const bool eof_before = t.eof;
-  t.placeCurrent(b->entry);
-  t.eof = false;
-  t.notifyIfMoved(had_current, before, eof_before);
+  t.moveCurrent([&t, &b] {
+    t.placeCurrent(b->entry);
+    t.eof = false;
+  });
 }
 
 bool Table::findKey(std::string_view key) {
@@ -1113,12 +1114,10 @@ bool Table::findKey(std::string_view key) {
         t.view_list.begin());
   }
   if (row >= size || t.text(t.entryAtRow(row), field) != Text(key)) return false;
-  const bool had_current = t.has_current;
-  const uint32_t before = t.current;
-  const bool eof_before = t.eof;
-  t.setRow(static_cast<int64_t>(row));
-  t.eof = false;
-  t.notifyIfMoved(had_current, before, eof_before);
+  t.moveCurrent([&t, row] {
+    t.setRow(static_cast<int64_t>(row));
+    t.eof = false;
+  });
   return true;
 }
 
