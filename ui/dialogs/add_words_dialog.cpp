@@ -109,12 +109,13 @@ void TfAdd::BuildControls() {
   word_font.setWeight(QFont::Normal);
 
   Label1 = new QLabel(QStringLiteral("Engleski"), this);
-  Label1->setGeometry(8, 0, 40, 13);
+  // The labels are as wide as the edits: "Serbian" does not fit the 29 pixels drawn for "Srpski".
+  Label1->setGeometry(8, 0, 209, 13);
   Edit1 = new WordEdit(this);
   Edit1->setGeometry(8, 16, 209, 20);
   Edit1->setFont(word_font);
   Label2 = new QLabel(QStringLiteral("Srpski"), this);
-  Label2->setGeometry(8, 40, 29, 13);
+  Label2->setGeometry(8, 40, 209, 13);
   Edit2 = new WordEdit(this);
   Edit2->setGeometry(8, 56, 209, 20);
   Edit2->setFont(word_font);

@@ -119,28 +119,32 @@ TfOpcije::TfOpcije(TfMain& main, QWidget* parent)
 TfOpcije::~TfOpcije() = default;
 
 void TfOpcije::BuildControls() {
+  // The radios take the width of their group box: the platform's sans-serif is wider than the
+  // font the layout was drawn for, and 113 pixels cut "Engleski -> Srpski".
+  constexpr int kRadioWidth = 141;
   GroupBox1 = new QGroupBox(QStringLiteral("Mode"), this);
   GroupBox1->setGeometry(8, 8, 153, 113);
   rbDva = new QRadioButton(QStringLiteral("Dva polja"), GroupBox1);
-  rbDva->setGeometry(8, 16, 113, 17);
+  rbDva->setGeometry(8, 16, kRadioWidth, 17);
   rbDva->setChecked(true);
   rbJedno = new QRadioButton(QStringLiteral("Jedno polje"), GroupBox1);
-  rbJedno->setGeometry(8, 40, 113, 17);
+  rbJedno->setGeometry(8, 40, kRadioWidth, 17);
   rbClipboard = new QRadioButton(QStringLiteral("Prevod Clipboarda"), GroupBox1);
-  rbClipboard->setGeometry(8, 64, 113, 17);
+  rbClipboard->setGeometry(8, 64, kRadioWidth, 17);
   rbLine = new QRadioButton(QStringLiteral("Line"), GroupBox1);
-  rbLine->setGeometry(8, 88, 113, 17);
+  rbLine->setGeometry(8, 88, kRadioWidth, 17);
 
   GroupBox3 = new QGroupBox(QStringLiteral("Smer prevodjenja"), this);
   GroupBox3->setGeometry(168, 8, 153, 65);
   RadioButton1 = new QRadioButton(QStringLiteral("Engleski -> Srpski"), GroupBox3);
-  RadioButton1->setGeometry(8, 16, 113, 17);
+  RadioButton1->setGeometry(8, 16, kRadioWidth, 17);
   RadioButton1->setChecked(true);
   RadioButton2 = new QRadioButton(QStringLiteral("Srpski -> Engleski"), GroupBox3);
-  RadioButton2->setGeometry(8, 40, 113, 17);
+  RadioButton2->setGeometry(8, 40, kRadioWidth, 17);
 
   Label1 = new QLabel(QStringLiteral("Jezik programa"), this);
-  Label1->setGeometry(8, 128, 71, 13);
+  // As wide as the list below it: "Select lenguage" does not fit the 71 pixels drawn for it.
+  Label1->setGeometry(8, 128, 145, 13);
   cbLeng = new QComboBox(this);
   cbLeng->setGeometry(8, 144, 145, 21);
   cbLeng->setEditable(false);
