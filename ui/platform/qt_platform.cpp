@@ -222,21 +222,32 @@ void QtPlatform::minimizeApplication() {
 
 // --- boxes and dialogs -----------------------------------------------------------------------
 
+namespace {
+
+// The program's windows may stay on top (the splash, the "lite" and "line" modes): a box must not
+// open underneath them, where nobody sees the question it waits for.
+int RunBox(QMessageBox& box) {
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  return box.exec();
+}
+
+}  // namespace
+
 void QtPlatform::showWarning(const QString& text) {
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok);
-  box.exec();
+  RunBox(box);
 }
 
 void QtPlatform::showError(const QString& text) {
   QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kApplicationTitle), text,
                   QMessageBox::Ok);
-  box.exec();
+  RunBox(box);
 }
 
 bool QtPlatform::confirm(const QString& text, const QString& title) {
   QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel);
   box.setDefaultButton(QMessageBox::Ok);
-  return box.exec() == QMessageBox::Ok;
+  return RunBox(box) == QMessageBox::Ok;
 }
 
 QString QtPlatform::chooseFileToOpen(QWidget* parent, const QString& filter,
