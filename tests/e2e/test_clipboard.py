@@ -25,6 +25,9 @@ class ClipboardWatcherTest(E2ETestCase):
         """The text of `edit`, read back through the program's own Copy command."""
         self.clipboard.set_image()
         program.click(MAIN_WINDOW, *edit)
+        # Let the click's change of focus settle before the menu opens: Copy takes the edit that
+        # has the focus when it runs.
+        time.sleep(0.3)
         program.menu(MAIN_WINDOW, *SMALL_PICTURE, "c", button=1)
         return self.clipboard.wait_any_text()
 
