@@ -24,9 +24,12 @@ class ClipboardWatcherTest(E2ETestCase):
     def edit_text(self, program, edit):
         """The text of `edit`, read back through the program's own Copy command."""
         self.clipboard.set_image()
+        # Copy takes the edit that has the focus when it runs. A click that only activates the
+        # window may not reach the edit, so click again once the first has settled (apart by
+        # more than a double-click, which would select a single word).
         program.click(MAIN_WINDOW, *edit)
-        # Let the click's change of focus settle before the menu opens: Copy takes the edit that
-        # has the focus when it runs.
+        time.sleep(0.6)
+        program.click(MAIN_WINDOW, *edit)
         time.sleep(0.3)
         program.menu(MAIN_WINDOW, *SMALL_PICTURE, "c", button=1)
         return self.clipboard.wait_any_text()

@@ -185,7 +185,9 @@ void TfAbout::Timer1Timer() {
   }
 
   main_.translatedirection1->menuAction()->setVisible(true);
-  main_.hide();
+  // The main window is not hidden around the change of its place and size: it lies under the
+  // splash meanwhile, and a window manager can lose a show that follows a hide at once, leaving
+  // the window unmapped for good.
   ApplySavedBounds();
   if (main_.DictMode == "mode2") main_.translatedirection1->menuAction()->setVisible(false);
   main_.show();
