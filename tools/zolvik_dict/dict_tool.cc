@@ -146,14 +146,14 @@ std::string GeneralHelp() {
 
 // --- the command line -------------------------------------------------------------------------
 
-struct CommandSpec {
+struct CommandForm {
   std::size_t positional;
   std::set<std::string, std::less<>> value_options;  // take a value: --name V or --name=V
   std::set<std::string, std::less<>> flags;
 };
 
-const std::map<std::string, CommandSpec, std::less<>>& CommandSpecs() {
-  static const std::map<std::string, CommandSpec, std::less<>> specs = {
+const std::map<std::string, CommandForm, std::less<>>& CommandForms() {
+  static const std::map<std::string, CommandForm, std::less<>> forms = {
       {"from-tsv", {2, {"width", "encoding"}, {"force"}}},
       {"from-dictd", {1, {"eng-srp", "srp-eng", "width"}, {"force"}}},
       {"empty", {2, {}, {"force"}}},
@@ -161,7 +161,7 @@ const std::map<std::string, CommandSpec, std::less<>>& CommandSpecs() {
       {"info", {1, {}, {}}},
       {"merge", {2, {}, {}}},
   };
-  return specs;
+  return forms;
 }
 
 struct CommandLine {
@@ -182,7 +182,7 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   line.command = args.at(0);
-  const CommandSpec& spec = CommandSpecs().at(line.command);
+  const CommandForm& form = CommandForms().at(line.command);
   bool options_ended = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -205,10 +205,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       value = name.substr(equals + 1);
       name.resize(equals);
     }
-    if (spec.flags.count(name) > 0) {
+    if (form.flags.count(name) > 0) {
       if (value) throw UsageError{"option '--" + name + "' takes no value", line.command};
       line.flags.insert(name);
-    } else if (spec.value_options.count(name) > 0) {
+    } else if (form.value_options.count(name) > 0) {
       if (!value) {
         if (i + 1 >= args.size()) {
           throw UsageError{"option '--" + name + "' needs a value", line.command};
@@ -223,8 +223,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       throw UsageError{"unknown option '--" + name + "'", line.command};
     }
   }
-  if (!line.help && line.positional.size() != spec.positional) {
-    throw UsageError{line.positional.size() < spec.positional ? "too few arguments"
+  if (!line.help && line.positional.size() != form.positional) {
+    throw UsageError{line.positional.size() < form.positional ? "too few arguments"
                                                               : "too many arguments",
                      line.command};
   }
@@ -679,7 +679,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     out << help->second;
     return kDictToolOk;
   }
-  if (CommandSpecs().count(first) == 0) throw UsageError{"unknown command '" + first + "'", ""};
+  if (CommandForms().count(first) == 0) throw UsageError{"unknown command '" + first + "'", ""};
   const CommandLine line = ParseCommandLine(args);
   if (line.help) {
     out << CommandHelp().at(line.command);
