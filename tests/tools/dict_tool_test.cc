@@ -325,15 +325,21 @@ TEST_F(DictToolTest, InfoReportsAGoodFileAndFailsOnADamagedOne) {
   }
 }
 
-TEST_F(DictToolTest, InfoAndDumpRequireTheTwoDictionaryFields) {
+TEST_F(DictToolTest, InfoDumpAndEmptyRequireTheTwoDictionaryFields) {
   Table table("t");
   table.create({{"Engleski", 10}, {"Nemacki", 10}});
   table.saveToFile(Path("other.dat"));
-  for (const char* command : {"info", "dump"}) {
-    const Result r = RunTool({command, Path("other.dat")});
-    EXPECT_EQ(r.status, 1) << command;
+  const std::vector<std::vector<std::string>> commands = {
+      {"info", Path("other.dat")},
+      {"dump", Path("other.dat")},
+      {"empty", Path("other.dat"), Path("out.dat")},
+  };
+  for (const auto& args : commands) {
+    const Result r = RunTool(args);
+    EXPECT_EQ(r.status, 1) << args[0];
     EXPECT_NE(r.err.find("Srpski"), std::string::npos) << r.err;
   }
+  EXPECT_FALSE(fs::exists(Path("out.dat")));
 }
 
 // --- merge ------------------------------------------------------------------------------------
@@ -485,6 +491,53 @@ TEST_F(DictToolTest, FromDictdFailsOnBrokenInputAndWritesNothing) {
     EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(Path("out.dat")));
   }
+}
+
+// The two importers hold texts to the same rules: what from-tsv refuses, from-dictd skips, for
+// the same reason.
+TEST_F(DictToolTest, FromTsvAndFromDictdRefuseTheSameTexts) {
+  struct Case {
+    std::string text;
+    const char* reason;
+    bool dictd_markup;  // dictd articles use it for remarks, which are dropped before the check
+  };
+  std::vector<Case> cases;
+  for (char c : std::string("@[\\]^`{|}~")) {
+    const bool markup = std::string("[]{}").find(c) != std::string::npos;
+    cases.push_back({std::string("a") + c + "b", "would read as a Serbian letter", markup});
+  }
+  cases.push_back(
+      {std::string(70000, 'x'), "70000 characters long, more than a field can hold", false});
+  cases.push_back({"\xD1\x8F", "U+044F", false});  // Cyrillic я: not in Windows-1250
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 8));
+    const Result tsv = RunTool({"from-tsv", Write("in.tsv", "good\tdobro\nword\t" + c.text + "\n"),
+                                Path("tsv.dat")});
+    EXPECT_EQ(tsv.status, 1);
+    EXPECT_NE(tsv.err.find("in.tsv, line 2: "), std::string::npos) << tsv.err;
+    EXPECT_NE(tsv.err.find(c.reason), std::string::npos) << tsv.err;
+    EXPECT_FALSE(fs::exists(Path("tsv.dat")));
+    if (c.dictd_markup) continue;
+
+    const std::string base =
+        WriteDictd("d", {{"good", "good\ndobro\n"}, {"word", "word\n" + c.text + "\n"}}, false);
+    const Result dictd = RunTool({"from-dictd", Path("dictd.dat"), "--eng-srp", base, "--force"});
+    ASSERT_EQ(dictd.status, 0) << dictd.err;
+    EXPECT_NE(dictd.out.find("1 skipped"), std::string::npos) << dictd.out;
+    EXPECT_NE(dictd.err.find(c.reason), std::string::npos) << dictd.err;
+    EXPECT_EQ(Dump(Path("dictd.dat")), (Lines{"GOOD\tDOBRO"}));
+  }
+  // A width given on the command line makes a long text fit by cutting it, in both.
+  const std::string long_text(70000, 'x');
+  const Result tsv = RunTool({"from-tsv", Write("in.tsv", "word\t" + long_text + "\n"),
+                              Path("tsv.dat"), "--width", "65535"});
+  ASSERT_EQ(tsv.status, 0) << tsv.err;
+  EXPECT_NE(tsv.out.find("1 text was longer than 65535"), std::string::npos) << tsv.out;
+  const std::string base = WriteDictd("d", {{"word", "word\n" + long_text + "\n"}}, false);
+  const Result dictd = RunTool(
+      {"from-dictd", Path("dictd.dat"), "--eng-srp", base, "--force", "--width", "65535"});
+  ASSERT_EQ(dictd.status, 0) << dictd.err;
+  EXPECT_NE(dictd.out.find("1 text was longer than 65535"), std::string::npos) << dictd.out;
 }
 
 // --- the command line -------------------------------------------------------------------------

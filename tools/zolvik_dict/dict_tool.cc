@@ -77,8 +77,11 @@ const std::map<std::string, std::string, std::less<>>& CommandHelp() {
        "Makes a dictionary file from tab-separated text: one entry per line, the English text, a\n"
        "tab and the Serbian text. Blanks around each text are dropped, empty lines skipped, a\n"
        "carriage return at a line's end and a UTF-8 byte order mark at the start ignored.\n"
-       "A line without a tab, with more than one tab, with an empty text or with a character that\n"
-       "Windows-1250 cannot hold is an error naming the line; nothing is written then.\n"
+       "A line without a tab, with more than one tab or with an empty text is an error naming the\n"
+       "line, and so is a text that the dictionary file cannot hold (from-dictd skips those):\n"
+       "one with a character that Windows-1250 lacks, or with one of @ [ \\ ] ^ ` { | } ~,\n"
+       "which the stored form uses for the Serbian letters, or, without --width, one longer\n"
+       "than 65535 characters. Nothing is written then.\n"
        "\n"
        "  --width N        the width of both fields in characters (1 to 65535); longer texts are\n"
        "                   cut to it. Default: the longest text, and at least 64.\n"
@@ -95,8 +98,9 @@ const std::map<std::string, std::string, std::less<>>& CommandHelp() {
        "Each translation becomes one entry (lists and numbered senses are split), the English\n"
        "text in Engleski and the Serbian text in Srpski; pronunciations and notes are left out\n"
        "and Serbian Cyrillic is written in the Latin alphabet. A pair that occurs more than once\n"
-       "is written once. Pairs with characters that Windows-1250 cannot hold are skipped and\n"
-       "counted.\n"
+       "is written once. Pairs that the dictionary file cannot hold are skipped and counted:\n"
+       "a character that Windows-1250 lacks, one of @ [ \\ ] ^ ` { | } ~ (which the stored form\n"
+       "uses for the Serbian letters) or, without --width, a text longer than 65535 characters.\n"
        "\n"
        "  --eng-srp BASE   the English-Serbian dictionary (path without .index/.dict)\n"
        "  --srp-eng BASE   the Serbian-English dictionary\n"
@@ -107,7 +111,8 @@ const std::map<std::string, std::string, std::less<>>& CommandHelp() {
        "zolvik-dict empty LIKE.dat OUT.dat [--force]\n"
        "\n"
        "Makes a dictionary file with the fields (names and widths) of LIKE.dat and no entries,\n"
-       "for example the table of the user's own words, \"UserDB.dat\".\n"
+       "for example the table of the user's own words, \"UserDB.dat\". LIKE.dat must be a\n"
+       "dictionary file: one with the fields Engleski and Srpski.\n"
        "\n"
        "  --force          replace OUT.dat if it exists\n"},
       {"dump",
@@ -289,6 +294,29 @@ std::string WhyNotWindows1250(std::string_view utf8) {
   return "the text cannot be written in Windows-1250";
 }
 
+// The stored form of a Windows-1250 text, or the reason it has none. Every text the tool stores
+// passes here: from-tsv refuses a line whose text has no stored form, from-dictd skips the pair.
+// Without a width the field is as wide as the longest text, and no field can be wider than
+// kLargestWidth.
+std::optional<std::string> StoredForm(std::string_view windows1250, std::optional<uint32_t> width,
+                                      std::string& why) {
+  // These ASCII characters are the YUSCII codes of the stored form: kept, they would read as
+  // Serbian letters.
+  const std::size_t yuscii = windows1250.find_first_of("@[\\]^`{|}~");
+  if (yuscii != std::string_view::npos) {
+    why = std::string("the character '") + windows1250[yuscii] +
+          "' would read as a Serbian letter in the stored form";
+    return std::nullopt;
+  }
+  if (!width && windows1250.size() > kLargestWidth) {
+    why = "the text is " + std::to_string(windows1250.size()) +
+          " characters long, more than a field can hold (" + std::to_string(kLargestWidth) +
+          "); --width cuts longer texts";
+    return std::nullopt;
+  }
+  return FoldEntryText(windows1250);
+}
+
 struct Pair {
   std::string english;
   std::string serbian;
@@ -346,8 +374,8 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 // One side of a line in the stored form, or an Error naming the line.
-std::string StoredText(std::string_view text, bool utf8, const std::string& where,
-                       const char* side) {
+std::string StoredText(std::string_view text, bool utf8, std::optional<uint32_t> width,
+                       const std::string& where, const char* side) {
   if (text.empty()) throw Error(where + ": the " + side + " text is empty");
   std::string bytes;
   if (utf8) {
@@ -365,7 +393,10 @@ std::string StoredText(std::string_view text, bool utf8, const std::string& wher
     }
     bytes = std::string(text);
   }
-  return FoldEntryText(bytes);
+  std::string why;
+  std::optional<std::string> stored = StoredForm(bytes, width, why);
+  if (!stored) throw Error(where + ": the " + side + " text cannot be stored: " + why);
+  return std::move(*stored);
 }
 
 int FromTsv(const CommandLine& line, std::ostream& out) {
@@ -408,8 +439,8 @@ int FromTsv(const CommandLine& line, std::ostream& out) {
       throw Error(where + ": more than one tab (expected English, a tab, Serbian)");
     }
     Pair pair;
-    pair.english = StoredText(TrimBlanks(row.substr(0, tab)), utf8, where, "English");
-    pair.serbian = StoredText(TrimBlanks(row.substr(tab + 1)), utf8, where, "Serbian");
+    pair.english = StoredText(TrimBlanks(row.substr(0, tab)), utf8, width, where, "English");
+    pair.serbian = StoredText(TrimBlanks(row.substr(tab + 1)), utf8, width, where, "Serbian");
     pairs.push_back(std::move(pair));
   }
 
@@ -423,22 +454,15 @@ int FromTsv(const CommandLine& line, std::ostream& out) {
 // --- from-dictd -------------------------------------------------------------------------------
 
 // The stored form of a text read from a dictd dictionary, or the reason it has none.
-std::optional<std::string> StoredDictdText(const std::string& utf8, std::string& why) {
+std::optional<std::string> StoredDictdText(const std::string& utf8, std::optional<uint32_t> width,
+                                           std::string& why) {
   const std::string latin = dictd::TransliterateCyrillic(utf8);
   std::optional<std::string> bytes = Utf8ToWindows1250(latin);
   if (!bytes) {
     why = WhyNotWindows1250(latin);
     return std::nullopt;
   }
-  // These ASCII characters are the YUSCII codes of the stored form: kept, they would read as
-  // Serbian letters.
-  const std::size_t yuscii = bytes->find_first_of("@[\\]^`{|}~");
-  if (yuscii != std::string::npos) {
-    why = std::string("the character '") + (*bytes)[yuscii] +
-          "' would read as a Serbian letter in the stored form";
-    return std::nullopt;
-  }
-  return FoldEntryText(*bytes);
+  return StoredForm(*bytes, width, why);
 }
 
 int FromDictd(const CommandLine& line, std::ostream& out, std::ostream& err) {
@@ -471,9 +495,9 @@ int FromDictd(const CommandLine& line, std::ostream& out, std::ostream& err) {
         const std::string& serbian = source.english_headwords ? translation : article.headword;
         ++pairs_here;
         std::string why;
-        std::optional<std::string> stored_english = StoredDictdText(english, why);
+        std::optional<std::string> stored_english = StoredDictdText(english, width, why);
         std::optional<std::string> stored_serbian =
-            stored_english ? StoredDictdText(serbian, why) : std::nullopt;
+            stored_english ? StoredDictdText(serbian, width, why) : std::nullopt;
         if (!stored_serbian) {
           ++skipped_count;
           if (skipped.size() < kListedSkips) {
@@ -517,6 +541,7 @@ int Empty(const CommandLine& line, std::ostream& out) {
   CheckOutput(out_path, line.flag("force"));
   Table like(like_path);
   like.loadFromFile(like_path);
+  RequireDictionaryFields(like, like_path);
   Table table(out_path);
   table.create(like.fields());
   table.saveToFile(out_path);
