@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QString>
 
+#include "app/word_font.h"
 #include "ui/dialogs/add_words_dialog.h"
 #include "ui/dialogs/options_dialog.h"
 #include "ui/main/main_window.h"
@@ -34,10 +35,10 @@ int RunProgram(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.png")));
 
   QtPlatform platform;
-  // The data files are found in the current directory, the font beside the program. A missing
-  // font is not reported: the window system puts another face in its place.
-  const QString program_folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-  platform.registerFont(program_folder + QStringLiteral("yhelvb.fon"));
+  // The data files are found in the current directory, the font beside the program or in its
+  // installed data folder. A missing font is not reported: the window system puts another face
+  // in its place.
+  platform.registerFont(WordFontPath(QCoreApplication::applicationDirPath() + QLatin1Char('/')));
 
   TfMain main(platform);
   // An error stops the creation where it happened; it is shown and start-up goes on.

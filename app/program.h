@@ -3,7 +3,7 @@
 
 namespace zolvik::ui {
 
-// The program as a whole: registers the word font from the program's folder, builds the main
+// The program as a whole: registers the word font (app/word_font.h), builds the main
 // window (whose creation opens the tables and reads the settings), the options dialog and the
 // word entry dialog, and runs the event loop until the main window is closed for good or the
 // desktop session ends; both save first. Returns the exit status, 0. The program takes no
