@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "core/utf8.h"
+
 namespace zolvik {
 namespace {
 
@@ -46,55 +48,6 @@ constexpr auto MakeReverse() {
 }
 constexpr auto kReverse = MakeReverse();
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-// Decodes one well-formed UTF-8 sequence at `pos` (shortest form, no surrogates, at most
-// U+10FFFF) and advances past it; nullopt on anything else.
-std::optional<char32_t> NextCodePoint(std::string_view s, size_t& pos) {
-  const unsigned char lead = static_cast<unsigned char>(s[pos]);
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  }
-  int extra;
-  char32_t cp;
-  char32_t min;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1, cp = lead & 0x1F, min = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, cp = lead & 0x0F, min = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, cp = lead & 0x07, min = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (s.size() - pos <= static_cast<size_t>(extra)) return std::nullopt;
-  for (int i = 1; i <= extra; ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[pos + i]);
-    if ((c & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  pos += extra + 1;
-  return cp;
-}
-
 }  // namespace
 
 char32_t Windows1250ToUnicode(unsigned char byte) {
@@ -120,9 +73,9 @@ std::optional<std::string> Utf8ToWindows1250(std::string_view utf8) {
   out.reserve(utf8.size());
   size_t pos = 0;
   while (pos < utf8.size()) {
-    const std::optional<char32_t> cp = NextCodePoint(utf8, pos);
-    if (!cp) return std::nullopt;
-    const std::optional<unsigned char> byte = UnicodeToWindows1250(*cp);
+    char32_t cp = 0;
+    if (!NextCodePoint(utf8, pos, cp)) return std::nullopt;
+    const std::optional<unsigned char> byte = UnicodeToWindows1250(cp);
     if (!byte) return std::nullopt;
     out.push_back(static_cast<char>(*byte));
   }

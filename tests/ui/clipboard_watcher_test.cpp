@@ -143,22 +143,43 @@ TEST_F(ClipboardWatcherTest, RewritesOnlyChangedTextsAndLooksUpOnlyNewOnes) {
   EXPECT_TRUE(platform_.errors.isEmpty());
 }
 
-TEST_F(ClipboardWatcherTest, TextWindows1250CannotHoldIsShownAsQuestionMarksButNotRewritten) {
-  w().DictMode = "mode1";
-  w().TranslateDirection = "E>S";
-  const std::pair<QString, std::string> cases[] = {
-      {QStringLiteral("дом"), "???"},
-      {QStringLiteral("  tree \U0001F333"), "tree ?"},
+TEST_F(ClipboardWatcherTest, CyrillicIsLookedUpInLatinAndLeftAloneOnTheClipboard) {
+  w().DictMode = "mode2";
+  w().TranslateDirection = "S>E";
+  const struct {
+    QString copied;
+    std::string looked_up, translations;
+  } cases[] = {
+      {QStringLiteral("шума"), "{uma", "FOREST; "},
+      {QStringLiteral("  Шума"), "[uma", "FOREST; "},
+      {QStringLiteral("КУЋА"), "KU]A", "HOUSE; "},
+      {QStringLiteral("Љубав"), "Ljubav", ""},
   };
-  for (const auto& [copied, shown] : cases) {
-    SCOPED_TRACE(shown);
+  for (const auto& [copied, looked_up, translations] : cases) {
+    SCOPED_TRACE(looked_up);
     MarkEdits();
     Copy(copied);
     EXPECT_EQ(platform_.clipboard, copied);
     EXPECT_EQ(platform_.clipboard_writes, 0);
-    EXPECT_EQ(w().LastClipboardText, shown);
-    EXPECT_EQ(w().Edit1->text8(), shown);
-    EXPECT_TRUE(LookedUp());
+    EXPECT_EQ(w().LastClipboardText, looked_up);
+    EXPECT_EQ(w().Edit2->text8(), looked_up);
+    EXPECT_EQ(w().Edit4->text8(), translations);
+  }
+}
+
+TEST_F(ClipboardWatcherTest, TextWithCharactersWindows1250LacksIsNotLookedUp) {
+  w().DictMode = "mode1";
+  w().TranslateDirection = "E>S";
+  Copy(QStringLiteral("house"));
+  for (const QString& copied : {QStringLiteral("  tree \U0001F333"), QStringLiteral("дом я")}) {
+    SCOPED_TRACE(copied.toStdString());
+    MarkEdits();
+    Copy(copied);
+    EXPECT_EQ(platform_.clipboard, copied);
+    EXPECT_EQ(platform_.clipboard_writes, 0);
+    EXPECT_EQ(w().LastClipboardText, "house");
+    EXPECT_EQ(w().Edit1->text8(), kMarker);
+    EXPECT_FALSE(LookedUp());
   }
 }
 

@@ -341,7 +341,8 @@ TEST(WordEditTest, TypedCharactersPassTheFilterInTheirStoredForm) {
   const auto type = [&edit](const QString& text) {
     for (QChar c : text) QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_A, QString(c), {});
   };
-  type(QString::fromUtf8("aqx!\u0161\u0436b"));  // š is 0x9A; Cyrillic ж has no stored form
+  // š is 0x9A; Greek λ has no stored form
+  type(QString::fromUtf8("aqx!\u0161\u03BBb"));
   EXPECT_EQ(edit.text8(), "a{\x9A" "b");
   EXPECT_EQ(seen, (std::vector<int>{'a', 'q', 'x', '!', 0x9A, 'b'}));
 
@@ -359,6 +360,21 @@ TEST(WordEditTest, TypedCharactersPassTheFilterInTheirStoredForm) {
 
   edit.setText8("KU]A");
   EXPECT_EQ(edit.text(), "KU]A");
+}
+
+TEST(WordEditTest, TypedSerbianCyrillicComesInAsItsLatinLetters) {
+  WordEdit edit;
+  std::string seen;
+  edit.setKeyFilter([&seen](char& key) {
+    seen += key;
+    return true;
+  });
+  for (QChar c : QString::fromUtf8("Љуш џ")) {
+    QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_A, QString(c), {});
+  }
+  // A digraph letter is two keys; the key filter sees each.
+  EXPECT_EQ(seen, "LJu\x9A d\x9E");
+  EXPECT_EQ(edit.text8(), "LJu\x9A d\x9E");
 }
 
 }  // namespace

@@ -17,10 +17,11 @@
 #include "core/dictionary_import.h"
 #include "core/errors.h"
 #include "core/letter_folding.h"
+#include "core/serbian_cyrillic.h"
 #include "core/table.h"
+#include "core/utf8.h"
 #include "core/windows1250.h"
 #include "tools/zolvik_dict/dictd_reader.h"
-#include "tools/zolvik_dict/utf8.h"
 #include "tools/zolvik_dict/file_text.h"
 
 namespace zolvik {
@@ -456,7 +457,7 @@ int FromTsv(const CommandLine& line, std::ostream& out) {
 // The stored form of a text read from a dictd dictionary, or the reason it has none.
 std::optional<std::string> StoredDictdText(const std::string& utf8, std::optional<uint32_t> width,
                                            std::string& why) {
-  const std::string latin = dictd::TransliterateCyrillic(utf8);
+  const std::string latin = SerbianCyrillicToLatin(utf8);
   std::optional<std::string> bytes = Utf8ToWindows1250(latin);
   if (!bytes) {
     why = WhyNotWindows1250(latin);

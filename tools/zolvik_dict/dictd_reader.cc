@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "core/errors.h"
-#include "tools/zolvik_dict/utf8.h"
 #include "tools/zolvik_dict/file_text.h"
 
 namespace zolvik::dictd {
@@ -158,41 +157,6 @@ void AddTranslations(std::string_view line, std::vector<std::string>& translatio
   flush();
 }
 
-struct Transliteration {
-  char32_t cyrillic;
-  const char* latin;  // UTF-8
-};
-
-// The Serbian Cyrillic alphabet; small letters are the capitals' code + 0x20 (А..Ш) or + 0x50
-// (Ђ Ј Љ Њ Ћ Џ), so only capitals are listed.
-constexpr std::array<Transliteration, 30> kSerbianCapitals = {{
-    {0x0410, "A"},  {0x0411, "B"},        {0x0412, "V"},         {0x0413, "G"},
-    {0x0414, "D"},  {0x0402, "\xC4\x90"}, {0x0415, "E"},         {0x0416, "\xC5\xBD"},
-    {0x0417, "Z"},  {0x0418, "I"},        {0x0408, "J"},         {0x041A, "K"},
-    {0x041B, "L"},  {0x0409, "LJ"},       {0x041C, "M"},         {0x041D, "N"},
-    {0x040A, "NJ"}, {0x041E, "O"},        {0x041F, "P"},         {0x0420, "R"},
-    {0x0421, "S"},  {0x0422, "T"},        {0x040B, "\xC4\x86"},  {0x0423, "U"},
-    {0x0424, "F"},  {0x0425, "H"},        {0x0426, "C"},         {0x0427, "\xC4\x8C"},
-    {0x040F, "D\xC5\xBD"}, {0x0428, "\xC5\xA0"},
-}};
-
-char32_t SmallOf(char32_t capital) { return capital >= 0x0410 ? capital + 0x20 : capital + 0x50; }
-
-bool IsSmallCyrillic(char32_t c) { return c >= 0x0430 && c <= 0x045F; }
-
-// The small Latin form of a capital's transliteration; the small partners of Đ Ž Ć Č Š are one
-// code point higher.
-std::string SmallLatin(std::string_view capital) {
-  std::string out;
-  std::size_t pos = 0;
-  while (pos < capital.size()) {
-    char32_t c = 0;
-    NextCodePoint(capital, pos, c);
-    AppendUtf8(out, c >= 'A' && c <= 'Z' ? c + 0x20 : c + 1);
-  }
-  return out;
-}
-
 void RequireFile(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) throw Error("Cannot open file " + path);
@@ -307,43 +271,6 @@ Article ParseArticle(std::string_view text) {
     AddTranslations(DropRemarks(DropPronunciations(line)), article.translations);
   }
   return article;
-}
-
-std::string TransliterateCyrillic(std::string_view utf8) {
-  std::string out;
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    const std::size_t start = pos;
-    char32_t c = 0;
-    if (!NextCodePoint(utf8, pos, c)) {
-      out.append(utf8.substr(start, pos - start));
-      continue;
-    }
-    const Transliteration* found = nullptr;
-    bool small = false;
-    for (const Transliteration& t : kSerbianCapitals) {
-      if (t.cyrillic == c || SmallOf(t.cyrillic) == c) {
-        found = &t;
-        small = SmallOf(t.cyrillic) == c;
-        break;
-      }
-    }
-    if (found == nullptr) {
-      out.append(utf8.substr(start, pos - start));
-      continue;
-    }
-    std::string latin = small ? SmallLatin(found->latin) : std::string(found->latin);
-    // A capital digraph before a small letter is written as in "Ljubav", "Njegoš", "Džak".
-    if (!small && latin.size() > 1 && latin[0] != '\xC4' && latin[0] != '\xC5') {
-      std::size_t next_pos = pos;
-      char32_t next = 0;
-      if (next_pos < utf8.size() && NextCodePoint(utf8, next_pos, next) && IsSmallCyrillic(next)) {
-        latin = latin.substr(0, 1) + SmallLatin(latin.substr(1));
-      }
-    }
-    out += latin;
-  }
-  return out;
 }
 
 std::string ReadDictionaryData(const std::string& base) {

@@ -54,10 +54,6 @@ bool IsMetadataHeadword(std::string_view headword);
 // dropped.
 Article ParseArticle(std::string_view text);
 
-// Serbian Cyrillic letters to the Latin alphabet (Љ Њ Џ as LJ NJ DŽ, Ђ Ћ Ч Ш Ж as Đ Ć Č Š Ž),
-// in UTF-8; every other character is kept as it is.
-std::string TransliterateCyrillic(std::string_view utf8);
-
 // The data file of BASE: BASE.dict when it exists, otherwise BASE.dict.dz inflated.
 std::string ReadDictionaryData(const std::string& base);
 

@@ -57,10 +57,15 @@ void TfMain::Timer1Timer() {
     // A password manager's secret is not ours to read, show or rewrite.
     if (platform_.clipboardTextIsSecret()) return;
     const QString text = platform_.clipboardText();
-    normalized = NormalizeClipboardText(ToStored(text));
+    // Serbian Cyrillic is looked up in Latin; a text with any other character the code page
+    // lacks has no stored form to look up, and question marks in its place would find nonsense.
+    const std::optional<std::string> latin = ToStoredLatin(text);
+    if (!latin) return;
+    normalized = NormalizeClipboardText(*latin);
     // Writing back the text the clipboard already holds would drop the other formats its owner
     // placed with it (formatting, tables) and announce a change of our own. A text with
-    // characters Windows-1250 cannot hold is left alone too: its 8-bit form would destroy them.
+    // characters Windows-1250 cannot hold, Cyrillic included, is left alone too: its 8-bit form
+    // would destroy them.
     const std::optional<std::string> held = ToStoredExact(text);
     if (held && *held != normalized) {
       FlagScope writing(clipboard_writing_);

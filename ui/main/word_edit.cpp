@@ -30,12 +30,12 @@ void WordEdit::keyPressEvent(QKeyEvent* event) {
   }
   event->accept();
   if (isReadOnly()) return;
-  std::optional<char> stored = ToStoredChar(typed.at(0));
-  if (!stored) return;
-  char c = *stored;
-  if (key_filter_ && !key_filter_(c)) return;
-  if (c == 0) return;
-  insert(QString(FromStoredChar(c)));
+  // A Cyrillic digraph letter is two keys' worth of Latin letters.
+  for (char c : ToStoredKey(typed.at(0))) {
+    if (key_filter_ && !key_filter_(c)) return;
+    if (c == 0) continue;
+    insert(QString(FromStoredChar(c)));
+  }
 }
 
 }  // namespace zolvik::ui

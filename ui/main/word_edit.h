@@ -10,8 +10,9 @@
 namespace zolvik::ui {
 
 // A one-line edit for words in the stored 8-bit form. Every typed character passes through a key
-// filter first: it is turned into its stored byte (a character Windows-1250 cannot hold is not
-// entered), the filter may replace it, and the result is inserted as if typed. Enter gives the
+// filter first: it is turned into its stored byte (a Serbian Cyrillic letter into its one or two
+// Latin letters, each a key of its own; a character Windows-1250 cannot hold is not entered), the
+// filter may replace it, and the result is inserted as if typed. Enter gives the
 // filter the byte 13 and inserts nothing. Pasting does not pass through the filter.
 class WordEdit : public QLineEdit {
   Q_OBJECT

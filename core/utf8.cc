@@ -1,4 +1,4 @@
-#include "tools/zolvik_dict/utf8.h"
+#include "core/utf8.h"
 
 namespace zolvik {
 

@@ -1,5 +1,5 @@
-#ifndef ZOLVIK_TOOLS_UTF8_H_
-#define ZOLVIK_TOOLS_UTF8_H_
+#ifndef ZOLVIK_CORE_UTF8_H_
+#define ZOLVIK_CORE_UTF8_H_
 
 #include <cstddef>
 #include <string>
@@ -16,4 +16,4 @@ void AppendUtf8(std::string& out, char32_t code_point);
 
 }  // namespace zolvik
 
-#endif  // ZOLVIK_TOOLS_UTF8_H_
+#endif  // ZOLVIK_CORE_UTF8_H_
