@@ -175,15 +175,18 @@ def poll_until(condition, what, timeout=TIMEOUT_S, on_timeout=None):
 class Program:
     """One run of the program in a working folder on a display."""
 
-    def __init__(self, test, folder):
+    def __init__(self, test, folder, argv=None, env=None, log_folder=None):
+        """Starts the program in `folder`; or `argv` (a command that ends by starting the
+        program in place of itself, as the menu's launcher does) with the display's `env`."""
         self.test = test
         self.display = test.display
         self.folder = folder
-        self.log_path = os.path.join(folder, "program.log")
+        self.log_path = os.path.join(log_folder or folder, "program.log")
         self._log = open(self.log_path, "wb")
         self.started = time.monotonic()
         self.display.ensure_window_manager()
-        self.proc = subprocess.Popen([test.program_path], cwd=folder, env=self.display.env(),
+        self.proc = subprocess.Popen(argv or [test.program_path], cwd=folder,
+                                     env=env or self.display.env(),
                                      stdout=self._log, stderr=subprocess.STDOUT)
         self.pid = self.proc.pid
 

@@ -1,0 +1,247 @@
+"""The program as a desktop installs it: the files of an install, its menu entry and AppStream
+description checked by the freedesktop tools, the Debian package, and the menu entry's command
+started on a private display in a fresh home.
+
+Environment: ZOLVIK_BUILD (the build folder to install from), and, as for the end-to-end tests,
+ZOLVIK and ZOLVIK_DICT. ZOLVIK_SANITIZE=ON leaves out the Debian package, which is never made
+from a sanitizer build.
+"""
+
+import configparser
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+from harness import (APPLICATION_TITLE, START_TIMEOUT_S, E2EError,  # noqa: E402
+                     E2ETestCase, Program, poll_until, regex_literal, run)
+
+APP_ID = "org.example.zolvik"
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+INSTALLED_FILES = sorted([
+    "usr/bin/zolvik",
+    "usr/bin/zolvik-dict",
+    "usr/bin/zolvik-start",
+    "usr/libexec/zolvik/make-starter-dictionary",
+    "usr/libexec/zolvik/zolvik-message",
+    "usr/share/zolvik/yhelvb.fon",
+    f"usr/share/applications/{APP_ID}.desktop",
+    f"usr/share/metainfo/{APP_ID}.metainfo.xml",
+    "usr/share/icons/hicolor/scalable/apps/zolvik.svg",
+    *(f"usr/share/icons/hicolor/{n}x{n}/apps/zolvik.png" for n in ICON_SIZES),
+    "usr/share/man/man1/zolvik.1.gz",
+    "usr/share/man/man1/zolvik-dict.1.gz",
+    "usr/share/man/man1/zolvik-start.1.gz",
+    "usr/share/doc/zolvik/copyright",
+    "usr/share/doc/zolvik/changelog.Debian.gz",
+])
+OPTIONS_DIALOG = APPLICATION_TITLE + " - Opcije"  # the first run's options dialog
+OPTIONS_OK = (205, 188)  # its "&Ok" button, in client coordinates
+INSTALL_TIMEOUT_S = 300
+
+
+def build_folder():
+    folder = os.environ.get("ZOLVIK_BUILD")
+    if not folder:
+        raise unittest.SkipTest("ZOLVIK_BUILD is not set (the build folder to install from)")
+    return folder
+
+
+def install(destdir):
+    """Installs the build under /usr into `destdir`; the sorted list of the files installed."""
+    run(["cmake", "--install", build_folder(), "--prefix", "/usr"],
+        env=dict(os.environ, DESTDIR=destdir), timeout=INSTALL_TIMEOUT_S)
+    return sorted(os.path.relpath(os.path.join(root, name), destdir)
+                  for root, _, names in os.walk(destdir) for name in names)
+
+
+def require(*tools):
+    missing = [tool for tool in tools if not shutil.which(tool)]
+    if missing:  # scripts/install-deps installs them, so a missing one is a failure
+        raise E2EError(f"missing tools: {', '.join(missing)} (see scripts/install-deps)")
+
+
+def desktop_entry(destdir):
+    parser = configparser.ConfigParser(interpolation=None)
+    parser.optionxform = str
+    parser.read(os.path.join(destdir, f"usr/share/applications/{APP_ID}.desktop"),
+                encoding="utf-8")
+    return parser["Desktop Entry"]
+
+
+class InstalledFilesTest(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.destdir = tempfile.mkdtemp(prefix="zolvik-install-")
+        cls.files = install(cls.destdir)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.destdir, ignore_errors=True)
+
+    def path(self, relative):
+        return os.path.join(self.destdir, relative)
+
+    def test_install_holds_exactly_the_expected_files(self):
+        self.assertEqual(self.files, INSTALLED_FILES)
+        for program in ("zolvik", "zolvik-dict", "zolvik-start"):
+            self.assertTrue(os.access(self.path("usr/bin/" + program), os.X_OK), program)
+
+    def test_desktop_entry_is_valid_and_names_the_program_in_both_languages(self):
+        require("desktop-file-validate")
+        run(["desktop-file-validate", self.path(f"usr/share/applications/{APP_ID}.desktop")])
+        entry = desktop_entry(self.destdir)
+        self.assertEqual(entry["Categories"], "Office;Dictionary;")
+        self.assertEqual(entry["Icon"], "zolvik")
+        for key in ("GenericName", "Comment"):
+            for language in ("", "[sr@latin]", "[sr]"):
+                self.assertTrue(entry.get(key + language), key + language)
+
+    def test_metainfo_is_valid(self):
+        require("appstreamcli")
+        run(["appstreamcli", "validate", "--no-net",
+             self.path(f"usr/share/metainfo/{APP_ID}.metainfo.xml")], timeout=60)
+
+    def test_icons_have_their_sizes(self):
+        for n in ICON_SIZES:
+            with open(self.path(f"usr/share/icons/hicolor/{n}x{n}/apps/zolvik.png"), "rb") as f:
+                header = f.read(24)
+            self.assertEqual(header[:8], b"\x89PNG\r\n\x1a\n")
+            self.assertEqual((int.from_bytes(header[16:20], "big"),
+                              int.from_bytes(header[20:24], "big")), (n, n))
+
+
+@unittest.skipIf(os.environ.get("ZOLVIK_SANITIZE") == "ON",
+                 "no Debian package from a sanitizer build")
+class DebianPackageTest(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        require("cpack", "dpkg-deb", "dpkg-shlibdeps", "lintian")
+        cls.out = tempfile.mkdtemp(prefix="zolvik-package-")
+        run(["cpack", "-G", "DEB", "-B", cls.out], cwd=build_folder(), timeout=INSTALL_TIMEOUT_S)
+        debs = [name for name in os.listdir(cls.out) if name.endswith(".deb")]
+        if len(debs) != 1:
+            raise E2EError(f"cpack made {debs} in {cls.out}")
+        cls.deb = os.path.join(cls.out, debs[0])
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.out, ignore_errors=True)
+
+    def field(self, name):
+        return [part.strip() for part in run(["dpkg-deb", "-f", self.deb, name]).split(",")]
+
+    def test_dependencies(self):
+        depends = [part.split()[0] for part in self.field("Depends")]
+        for package in ("libqt6core6", "libqt6gui6", "libqt6widgets6", "qt6-qpa-plugins",
+                        "fonts-dejavu-core", "zlib1g"):
+            self.assertIn(package, depends)
+        self.assertEqual(self.field("Recommends"), ["dict-freedict-eng-srp",
+                                                     "dict-freedict-srp-eng"])
+
+    def test_holds_the_installed_files(self):
+        listing = run(["dpkg-deb", "--contents", self.deb]).splitlines()
+        files = sorted(line.split()[-1][2:] for line in listing if line.startswith("-"))
+        self.assertEqual(files, INSTALLED_FILES)
+
+    def test_lintian_finds_no_errors(self):
+        run(["lintian", "--fail-on", "error", self.deb], timeout=INSTALL_TIMEOUT_S)
+
+
+class MenuEntryTest(E2ETestCase):
+    """The menu entry's command, found on the PATH of an install, in a fresh home."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.destdir = tempfile.mkdtemp(prefix="zolvik-install-")
+        install(cls.destdir)
+        command = shlex.split(desktop_entry(cls.destdir)["Exec"])
+        cls.command = [word for word in command if not word.startswith("%")]
+        super().setUpClass()
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        shutil.rmtree(cls.destdir, ignore_errors=True)
+
+    def start_from_menu(self, home, **env):
+        """Runs the menu entry's command as a desktop would, in `home`."""
+        os.makedirs(home, exist_ok=True)
+        path = os.path.join(self.destdir, "usr/bin") + os.pathsep + os.environ["PATH"]
+        environment = self.display.env(HOME=home, PATH=path, **env)
+        for name in ("ZOLVIK_HOME", "XDG_DATA_HOME", "ZOLVIK_DICTD_FOLDER"):
+            if name not in env:
+                environment.pop(name, None)
+        found = shutil.which(self.command[0], path=path)
+        self.assertTrue(found and found.startswith(self.destdir), found)
+        program = Program(self, home, argv=self.command, env=environment, log_folder=self.folder)
+        self.programs.append(program)
+        return program
+
+    def working_folder(self, program):
+        return os.readlink(f"/proc/{program.pid}/cwd")
+
+    def test_first_start_makes_the_starter_dictionary_and_shows_the_main_window(self):
+        home = os.path.join(self.folder, "home")
+        program = self.start_from_menu(home)
+        # No settings yet: the program asks for them first.
+        program.wait_window(OPTIONS_DIALOG, timeout=START_TIMEOUT_S)
+        program.click(OPTIONS_DIALOG, *OPTIONS_OK)
+        program.wait_ready()
+        self.assertEqual(program.boxes(APPLICATION_TITLE), [])
+
+        folder = os.path.join(home, ".local/share/zolvik")
+        self.assertEqual(self.working_folder(program), folder)
+        pairs = self.tool.pairs(os.path.join(folder, "Zolvik.dat"))
+        self.assertGreater(len(pairs), 500)
+        self.assertIn(("HOUSE", "KU]A"), pairs)  # Ć as its YUSCII code
+        self.assertEqual(self.tool.pairs(os.path.join(folder, "UserDB.dat")), [])
+
+        program.close()
+        program.wait_clean_exit()
+        self.assertTrue(os.path.exists(os.path.join(folder, "Zolvik.ini")))
+
+    def test_starts_in_zolvik_home_and_keeps_its_files(self):
+        folder = os.path.join(self.folder, "own")
+        os.makedirs(folder)
+        self.tool.from_tsv(folder, "Zolvik.dat", [("forest", "šuma")])
+        self.tool.empty(folder, "Zolvik.dat", "UserDB.dat")
+        with open(os.path.join(folder, "Zolvik.dat"), "rb") as f:
+            before = f.read()
+        program = self.start_from_menu(os.path.join(self.folder, "home"), ZOLVIK_HOME=folder)
+        program.wait_window(OPTIONS_DIALOG, timeout=START_TIMEOUT_S)
+        self.assertEqual(self.working_folder(program), folder)
+        with open(os.path.join(folder, "Zolvik.dat"), "rb") as f:
+            self.assertEqual(f.read(), before)
+
+    def test_missing_freedict_is_said_in_a_message_box(self):
+        empty = os.path.join(self.folder, "no-dictionaries")
+        os.makedirs(empty)
+        home = os.path.join(self.folder, "home")
+        launcher = self.start_from_menu(home, ZOLVIK_DICTD_FOLDER=empty)
+        env = self.display.env()
+
+        def box():
+            found = run(["xdotool", "search", "--onlyvisible", "--name",
+                         regex_literal(APPLICATION_TITLE)], env=env, check=False).split()
+            return found[0] if len(found) == 1 else None
+        window = poll_until(box, "the message box", START_TIMEOUT_S,
+                            lambda: self.screenshot("no-box"))
+        kind = run(["xprop", "-id", window, "_NET_WM_WINDOW_TYPE"], env=env)
+        self.assertIn("_NET_WM_WINDOW_TYPE_DIALOG", kind)
+        launcher.activate(int(window))
+        launcher.keys("Return")
+        self.assertEqual(launcher.wait_exit(), 1)
+        self.assertIn("dict-freedict-eng-srp dict-freedict-srp-eng", launcher.log())
+        self.assertEqual(os.listdir(os.path.join(home, ".local/share/zolvik")), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
