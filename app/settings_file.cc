@@ -1,11 +1,10 @@
 #include "app/settings_file.h"
 
 #include <array>
-#include <cstdio>
-#include <memory>
 
 #include "core/atomic_file.h"
 #include "core/errors.h"
+#include "core/input_file.h"
 #include "core/letter_folding.h"
 
 namespace zolvik {
@@ -146,18 +145,7 @@ std::string FormatSettings(const Settings& settings) {
 }
 
 std::string ReadSettingsFileBytes(const std::string& path) {
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw Error("Cannot open file " + path);
-  std::string bytes;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, n);
-  // A folder in the file's place opens on some systems but cannot be read.
-  if (std::ferror(file.get())) throw Error("Cannot open file " + path);
-  return bytes;
+  return ReadWholeFile(path, kMaxSettingsFileSize, "a settings file");
 }
 
 void WriteSettingsFile(const std::string& path, const Settings& settings) {

@@ -65,7 +65,12 @@ SettingsReadResult ParseSettings(std::string_view bytes);
 // left out, every line ended by CR LF. Numbers are plain decimal.
 std::string FormatSettings(const Settings& settings);
 
-// Reads the whole file. Throws zolvik::Error("Cannot open file <path>") when it cannot be opened.
+// Far more than the nine keys ever take; a larger file is not one the program wrote.
+inline constexpr uint64_t kMaxSettingsFileSize = 64 * 1024;
+
+// Reads the whole file. Throws zolvik::Error("Cannot open file <path>") when it is no regular file
+// or cannot be opened, and "<path> is too large for a settings file (...)" beyond
+// kMaxSettingsFileSize.
 std::string ReadSettingsFileBytes(const std::string& path);
 
 // Replaces the file whole with FormatSettings(settings), atomically: on failure the old file stays

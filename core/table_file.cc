@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/errors.h"
+#include "core/input_file.h"
 #include "core/letter_folding.h"
 
 namespace zolvik {
@@ -172,6 +173,14 @@ class StreamingValidator {
     checkOrders(available);
   }
 
+  // Parses the header and the field definitions from the first `available` bytes, which must
+  // hold them (all of the file, or kHeaderPartBytes), and checks them against the file's size.
+  void checkHeader(size_t available) {
+    if (available < std::min(size_, kHeaderPartBytes)) throw damaged();
+    parseHeader();
+    header_done_ = true;
+  }
+
   TableFileImage finish(std::unique_ptr<unsigned char[]> bytes) {
     advance(size_);
     const size_t content_end = size_ - kChecksumSize;
@@ -327,29 +336,16 @@ void CheckFieldDefinitions(const std::vector<Table::FieldDef>& fields, const std
 }
 
 TableFileImage ReadTableFile(const std::string& path) {
-  const auto cannot_open = [&path] { return Error("Cannot open file " + path); };
-  std::error_code error;
-  // Only a regular file has a size worth believing (a folder or a device may report anything).
-  if (!std::filesystem::is_regular_file(path, error) || error) throw cannot_open();
-  const uintmax_t size = std::filesystem::file_size(path, error);
-  if (error || size > SIZE_MAX / 2) throw cannot_open();
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                       &std::fclose);
-  if (!file) throw cannot_open();
-  std::setvbuf(file.get(), nullptr, _IONBF, 0);  // straight into our buffer, no second copy
+  InputFile file(path);
+  const uint64_t size = file.size();
+  if (size > SIZE_MAX / 2) throw Error("Cannot open file " + path);
 
-  // The header first: a foreign or damaged file must not make us allocate its size.
-  unsigned char head[kHeaderSize];
-  const size_t head_size = std::fread(head, 1, std::min<uintmax_t>(size, sizeof head), file.get());
-  if (std::ferror(file.get())) throw cannot_open();
-  {
-    StreamingValidator header_check(head, head_size, path);
-    if (head_size < sizeof kMagic || std::memcmp(head, kMagic, sizeof kMagic) != 0 ||
-        head_size < sizeof head) {
-      header_check.advance(head_size);  // throws the fitting error
-    }
-    if (Load<uint64_t>(head + kFileSizeAt) != size) throw header_check.damaged();
-  }
+  // The header and the field definitions first: a foreign or damaged file, or one whose header
+  // does not describe exactly its real size, must not make us allocate that size.
+  const size_t head_size = static_cast<size_t>(std::min<uint64_t>(size, kHeaderPartBytes));
+  std::vector<unsigned char> head(head_size);
+  if (file.read(head.data(), head_size) < head_size) throw Error(path + " is damaged");
+  StreamingValidator(head.data(), size, path).checkHeader(head_size);
 
   std::unique_ptr<unsigned char[]> bytes;
   try {
@@ -357,17 +353,15 @@ TableFileImage ReadTableFile(const std::string& path) {
   } catch (const std::bad_alloc&) {
     throw Error("Not enough memory to read " + path);
   }
-  std::memcpy(bytes.get(), head, head_size);
+  std::memcpy(bytes.get(), head.data(), head_size);
   StreamingValidator validator(bytes.get(), size, path);
   size_t done = head_size;
   while (done < size) {
-    const size_t n = std::fread(bytes.get() + done, 1, std::min(kChunkBytes, size - done),
-                                file.get());
+    const size_t n = file.read(bytes.get() + done, std::min<size_t>(kChunkBytes, size - done));
     if (n == 0) break;
     done += n;
     validator.advance(done);
   }
-  if (std::ferror(file.get())) throw cannot_open();
   if (done < size) throw validator.damaged();  // shrank while being read
   return validator.finish(std::move(bytes));
 }

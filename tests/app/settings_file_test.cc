@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/errors.h"
+#include "tests/support/in_child.h"
 
 namespace zolvik {
 namespace {
@@ -225,6 +226,39 @@ TEST_F(SettingsFileOnDisk, UnreadableFileCannotBeOpened) {
   // A folder in the file's place.
   std::filesystem::create_directory(path_);
   EXPECT_THROW(ReadSettingsFileBytes(path_), Error);
+}
+
+// Without these bounds a FIFO named Zolvik.ini stopped start-up for good and a link to /dev/zero
+// read until memory ran out.
+TEST_F(SettingsFileOnDisk, OnlyASmallRegularFileIsRead) {
+  const std::string fifo = (dir_ / "fifo.ini").string();
+  const std::string zero = (dir_ / "zero.ini").string();
+  ASSERT_TRUE(test_support::MakeFifo(fifo));
+  std::filesystem::create_symlink("/dev/zero", zero);
+  for (const std::string& path : {fifo, zero}) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(test_support::TrueInChildWithin(20, [&] {
+      try {
+        ReadSettingsFileBytes(path);
+      } catch (const Error& e) {
+        return e.what() == "Cannot open file " + path;
+      }
+      return false;
+    }));
+  }
+  const std::string lines = "Left=1\r\nTop=2\r\nWidth=3\r\nHeight=4\r\n";
+  Put(path_, lines + "AutoTranslate=" + std::string(kMaxSettingsFileSize - lines.size() - 16, 'x'));
+  EXPECT_EQ(ParseSettings(ReadSettingsFileBytes(path_)).numbers_read, 4);
+  Put(path_, lines + std::string(kMaxSettingsFileSize, 'x'));
+  try {
+    ReadSettingsFileBytes(path_);
+    FAIL() << "a file larger than any settings file was read";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              path_ + " is too large for a settings file (" +
+                  std::to_string(kMaxSettingsFileSize + lines.size()) + " bytes; at most " +
+                  std::to_string(kMaxSettingsFileSize) + ")");
+  }
 }
 
 TEST_F(SettingsFileOnDisk, ReadsBytesWithNulAndHighBytes) {

@@ -10,6 +10,7 @@
 
 #include "core/errors.h"
 #include "core/table.h"
+#include "tests/support/in_child.h"
 
 namespace zolvik {
 namespace {
@@ -358,6 +359,33 @@ TEST_F(TableFileTest, LoadFailuresNameTheFileAndLeaveTheTableClosed) {
   table->selectOrder("Engleski");
   EXPECT_EQ(ErrorText([&] { table->loadFromFile(path("other.dat")); }),
             "dsZolvik: Field 'engleski' not found");
+  EXPECT_FALSE(table->isOpen());
+}
+
+TEST_F(TableFileTest, OnlyRegularFilesAreReadAndNoneWaitsOrFillsMemory) {
+  ASSERT_TRUE(test_support::MakeFifo(path("fifo.dat")));
+  fs::create_symlink("/dev/zero", path("zero.dat"));
+  for (const std::string& file : {path("fifo.dat"), path("zero.dat"), std::string("/dev/zero")}) {
+    SCOPED_TRACE(file);
+    EXPECT_TRUE(test_support::TrueInChildWithin(20, [&] {
+      auto table = NewTable();
+      return ErrorText([&] { table->loadFromFile(file); }) == "Cannot open file " + file &&
+             !table->isOpen();
+    }));
+  }
+}
+
+// The header is checked against the file's real size before memory for the file is taken: a
+// huge sparse file whose header cannot describe it is refused at once, not after reading it all.
+TEST_F(TableFileTest, HugeFileIsRefusedByItsHeaderBeforeAnythingIsAllocated) {
+  std::string bytes = MakeFile("small.dat");
+  const uint64_t huge = uint64_t{1} << 40;  // more than any file of the format can be
+  Put<uint64_t>(bytes, kFileSizeAt, huge);
+  WriteBytes(path("huge.dat"), bytes);
+  fs::resize_file(path("huge.dat"), huge);
+  auto table = NewTable();
+  EXPECT_EQ(ErrorText([&] { table->loadFromFile(path("huge.dat")); }),
+            path("huge.dat") + " is damaged");
   EXPECT_FALSE(table->isOpen());
 }
 

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "core/table.h"
+#include "tests/support/in_child.h"
+#include "tools/zolvik_dict/dictd_reader.h"
 
 namespace zolvik {
 namespace {
@@ -538,6 +540,61 @@ TEST_F(DictToolTest, FromTsvAndFromDictdRefuseTheSameTexts) {
       {"from-dictd", Path("dictd.dat"), "--eng-srp", base, "--force", "--width", "65535"});
   ASSERT_EQ(dictd.status, 0) << dictd.err;
   EXPECT_NE(dictd.out.find("1 text was longer than 65535"), std::string::npos) << dictd.out;
+}
+
+// --- bounded reading --------------------------------------------------------------------------
+
+TEST_F(DictToolTest, InputsAreReadOnlyFromRegularFilesOfABoundedSize) {
+  ASSERT_TRUE(test_support::MakeFifo(Path("fifo")));
+  // A sparse file: larger than any word list the tool reads, yet nothing on disk.
+  const std::string huge = Write("huge.tsv", "one\tjedan\n");
+  fs::resize_file(huge, uint64_t{600} << 20);
+  WriteDictd("d", {{"one", "one\njedan\n"}}, false);
+  fs::rename(Path("d.dict"), Path("d.dict.real"));
+  ASSERT_TRUE(test_support::MakeFifo(Path("d.dict")));
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"from-tsv", "/dev/zero", Path("out.dat")}, "Cannot open file /dev/zero"},
+      {{"from-tsv", Path("fifo"), Path("out.dat")}, "Cannot open file " + Path("fifo")},
+      {{"from-tsv", huge, Path("out.dat")},
+       huge + " is too large for a tab-separated word list (629145600 bytes; at most 536870912)"},
+      {{"from-dictd", Path("out.dat"), "--eng-srp", Path("d")},
+       "Cannot open file " + Path("d.dict")},
+      {{"empty", Path("fifo"), Path("out.dat")}, "Cannot open file " + Path("fifo")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    // In a child: unbounded, these reads wait forever or fill the memory.
+    EXPECT_TRUE(test_support::TrueInChildWithin(20, [&] {
+      const Result r = RunTool(c.args);
+      return r.status == 1 && r.err.find(c.error) != std::string::npos;
+    }));
+  }
+  EXPECT_FALSE(fs::exists(Path("out.dat")));
+}
+
+// A gzip bomb: a few kilobytes that inflate to far more than the index asks for.
+TEST_F(DictToolTest, CompressedDataIsInflatedOnlyAsFarAsTheIndexReaches) {
+  const std::string article = "one\njedan\n";
+  Write("bomb.index", "one\tA\t" + DictdNumber(article.size()) + "\n");
+  Write("bomb.dict.dz", Gzip(article + std::string(16 << 20, '\0')));
+  EXPECT_LT(fs::file_size(Path("bomb.dict.dz")), 64u << 10);
+  EXPECT_EQ(dictd::ReadDictionaryData(Path("bomb"), article.size()), article);
+  const Result r = RunTool({"from-dictd", Path("out.dat"), "--eng-srp", Path("bomb")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Dump(Path("out.dat")), (Lines{"ONE\tJEDAN"}));
+
+  // An index that points past what any dictionary's data may be is refused before reading it.
+  Write("far.index", "one\t" + DictdNumber(uint64_t{1} << 30) + "\tB\n");
+  Write("far.dict.dz", Gzip(std::string(1 << 20, '\0')));
+  const Result far = RunTool({"from-dictd", Path("out.dat"), "--eng-srp", Path("far"), "--force"});
+  EXPECT_EQ(far.status, 1);
+  EXPECT_NE(far.err.find("far.index, line 1: the article of 'one' lies beyond the 1073741824 bytes"),
+            std::string::npos)
+      << far.err;
 }
 
 // --- the command line -------------------------------------------------------------------------

@@ -16,13 +16,13 @@
 
 #include "core/dictionary_import.h"
 #include "core/errors.h"
+#include "core/input_file.h"
 #include "core/letter_folding.h"
 #include "core/serbian_cyrillic.h"
 #include "core/table.h"
 #include "core/utf8.h"
 #include "core/windows1250.h"
 #include "tools/zolvik_dict/dictd_reader.h"
-#include "tools/zolvik_dict/file_text.h"
 
 namespace zolvik {
 namespace {
@@ -35,6 +35,8 @@ constexpr uint32_t kSmallestDefaultWidth = 64;
 constexpr uint32_t kLargestWidth = 65535;
 constexpr char kDefaultEngSrp[] = "/usr/share/dictd/freedict-eng-srp";
 constexpr char kDefaultSrpEng[] = "/usr/share/dictd/freedict-srp-eng";
+// A word list larger than this is not read: it is held whole in memory while the pairs are made.
+constexpr uint64_t kMaxTsvSize = uint64_t{512} << 20;
 // How many skipped pairs the report of from-dictd lists one by one.
 constexpr std::size_t kListedSkips = 20;
 
@@ -83,6 +85,7 @@ const std::map<std::string, std::string, std::less<>>& CommandHelp() {
        "one with a character that Windows-1250 lacks, or with one of @ [ \\ ] ^ ` { | } ~,\n"
        "which the stored form uses for the Serbian letters, or, without --width, one longer\n"
        "than 65535 characters. Nothing is written then.\n"
+       "IN.tsv must be a regular file of at most 512 MiB.\n"
        "\n"
        "  --width N        the width of both fields in characters (1 to 65535); longer texts are\n"
        "                   cut to it. Default: the longest text, and at least 64.\n"
@@ -419,7 +422,7 @@ int FromTsv(const CommandLine& line, std::ostream& out) {
   }
   CheckOutput(out_path, line.flag("force"));
 
-  std::string text = ReadFileText(in_path);
+  std::string text = ReadWholeFile(in_path, kMaxTsvSize, "a tab-separated word list");
   std::string_view rest = text;
   if (utf8 && rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
   std::vector<Pair> pairs;

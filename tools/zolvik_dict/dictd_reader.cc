@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "core/errors.h"
-#include "tools/zolvik_dict/file_text.h"
+#include "core/input_file.h"
 
 namespace zolvik::dictd {
 namespace {
@@ -157,11 +157,6 @@ void AddTranslations(std::string_view line, std::vector<std::string>& translatio
   flush();
 }
 
-void RequireFile(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) throw Error("Cannot open file " + path);
-}
-
 }  // namespace
 
 uint64_t DecodeNumber(std::string_view digits, const std::string& what) {
@@ -212,13 +207,17 @@ std::vector<IndexEntry> ParseIndex(std::string_view text, const std::string& nam
   return entries;
 }
 
-std::string InflateGzip(std::string_view compressed, const std::string& name) {
+std::string InflateGzip(std::string_view compressed, const std::string& name, uint64_t limit) {
   z_stream stream{};
   // 16 + MAX_WBITS: a gzip header and trailer; dictzip's extra field is part of the header.
   if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) {
     throw Error(name + ": cannot start the decompression");
   }
   std::string out;
+  if (limit == 0) {
+    inflateEnd(&stream);
+    return out;
+  }
   std::array<unsigned char, 1 << 16> buffer;
   std::size_t consumed = 0;
   int status = Z_OK;
@@ -233,6 +232,12 @@ std::string InflateGzip(std::string_view compressed, const std::string& name) {
     stream.avail_out = static_cast<uInt>(buffer.size());
     status = inflate(&stream, Z_NO_FLUSH);
     out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - stream.avail_out);
+    if (out.size() >= limit) {
+      // Nothing further is wanted: a small file that inflates to far more costs no more.
+      inflateEnd(&stream);
+      out.resize(static_cast<size_t>(limit));
+      return out;
+    }
     if (status == Z_STREAM_END) {
       if (stream.avail_in == 0 && consumed == compressed.size()) break;
       // Another gzip member follows.
@@ -273,26 +278,46 @@ Article ParseArticle(std::string_view text) {
   return article;
 }
 
-std::string ReadDictionaryData(const std::string& base) {
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(base + ".dict", ec)) return ReadFileText(base + ".dict");
+std::string ReadDictionaryData(const std::string& base, uint64_t limit) {
+  const std::string plain_path = base + ".dict";
   const std::string compressed_path = base + ".dict.dz";
-  if (!std::filesystem::is_regular_file(compressed_path, ec)) {
-    throw Error("Cannot open file " + base + ".dict or " + compressed_path);
+  std::error_code ec;
+  const bool plain = std::filesystem::exists(plain_path, ec);
+  if (!plain && !std::filesystem::exists(compressed_path, ec)) {
+    throw Error("Cannot open file " + plain_path + " or " + compressed_path);
   }
-  return InflateGzip(ReadFileText(compressed_path), compressed_path);
+  if (plain) {
+    InputFile file(plain_path);
+    std::string data(static_cast<size_t>(std::min(file.size(), limit)), '\0');
+    data.resize(file.read(data.data(), data.size()));
+    return data;
+  }
+  // Deflate makes at most about 1032 bytes of one, so no useful compressed data is larger.
+  return InflateGzip(ReadWholeFile(compressed_path, kMaxDataSize, "dictd data"), compressed_path,
+                     limit);
 }
 
 std::vector<Article> ReadDictionary(const std::string& base) {
   const std::string index_path = base + ".index";
-  RequireFile(index_path);
-  const std::vector<IndexEntry> index = ParseIndex(ReadFileText(index_path), index_path);
-  const std::string data = ReadDictionaryData(base);
+  const std::vector<IndexEntry> index =
+      ParseIndex(ReadWholeFile(index_path, kMaxIndexSize, "a dictd index"), index_path);
+  // The data is read only as far as the articles reach, and never past kMaxDataSize.
+  uint64_t needed = 0;
+  for (const IndexEntry& entry : index) {
+    if (IsMetadataHeadword(entry.headword)) continue;
+    if (entry.offset > kMaxDataSize || entry.length > kMaxDataSize - entry.offset) {
+      throw Error(index_path + ", line " + std::to_string(entry.line) + ": the article of '" +
+                  entry.headword + "' lies beyond the " + std::to_string(kMaxDataSize) +
+                  " bytes of dictionary data that are read");
+    }
+    needed = std::max(needed, entry.offset + entry.length);
+  }
+  const std::string data = ReadDictionaryData(base, needed);
   std::vector<Article> articles;
   std::set<std::pair<uint64_t, uint64_t>> seen;
   for (const IndexEntry& entry : index) {
     if (IsMetadataHeadword(entry.headword)) continue;
-    if (entry.offset > data.size() || entry.length > data.size() - entry.offset) {
+    if (entry.offset + entry.length > data.size()) {
       throw Error(index_path + ", line " + std::to_string(entry.line) + ": the article of '" +
                   entry.headword + "' lies beyond the end of the dictionary data (" +
                   std::to_string(data.size()) + " bytes)");

@@ -41,8 +41,14 @@ uint64_t DecodeNumber(std::string_view digits, const std::string& what);
 // are skipped; columns after the third are ignored.
 std::vector<IndexEntry> ParseIndex(std::string_view text, const std::string& name);
 
-// The whole content of a gzip file (all members, one after the other).
-std::string InflateGzip(std::string_view compressed, const std::string& name);
+// Bounds of what is read: the index whole, the data as far as the index reaches.
+inline constexpr uint64_t kMaxIndexSize = uint64_t{256} << 20;
+inline constexpr uint64_t kMaxDataSize = uint64_t{1} << 30;
+
+// The content of a gzip file (all members, one after the other), but no more than its first
+// `limit` bytes: inflating stops there, so a small file that would inflate to far more costs no
+// more than `limit`.
+std::string InflateGzip(std::string_view compressed, const std::string& name, uint64_t limit);
 
 // True for the headwords of the dictionary's own description ("00-database-info" and its kin,
 // written "00databaseinfo" in the index).
@@ -54,11 +60,14 @@ bool IsMetadataHeadword(std::string_view headword);
 // dropped.
 Article ParseArticle(std::string_view text);
 
-// The data file of BASE: BASE.dict when it exists, otherwise BASE.dict.dz inflated.
-std::string ReadDictionaryData(const std::string& base);
+// The first `limit` bytes (or fewer, when it ends earlier) of the data of BASE: BASE.dict when it
+// exists, otherwise BASE.dict.dz inflated. Only regular files are read.
+std::string ReadDictionaryData(const std::string& base, uint64_t limit);
 
 // The articles of BASE.index with BASE.dict(.dz), in index order, the description entries and
-// repeated references to the same article left out.
+// repeated references to the same article left out. The index may hold at most kMaxIndexSize
+// bytes, and its articles must lie within the first kMaxDataSize bytes of the data, which is read
+// only as far as they reach.
 std::vector<Article> ReadDictionary(const std::string& base);
 
 }  // namespace zolvik::dictd

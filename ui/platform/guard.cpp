@@ -1,6 +1,7 @@
 #include "ui/platform/guard.h"
 
 #include <exception>
+#include <new>
 
 #include <QString>
 
@@ -21,6 +22,9 @@ bool RunGuarded(Platform& platform, const std::function<void()>& handler) {
   try {
     handler();
     return true;
+  } catch (const std::bad_alloc&) {
+    // Its own text names only the type; say what happened.
+    platform.showError(WithFullStop(QStringLiteral("Not enough memory")));
   } catch (const std::exception& e) {
     // Texts of our own errors are Windows-1250 bytes like every other text of the program, but
     // they are plain ASCII in practice; Latin-1 keeps any byte visible.

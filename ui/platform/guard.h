@@ -10,7 +10,8 @@ class Platform;
 
 // The one guard every event handler runs through: an exception the handler throws never reaches
 // Qt. Its text, with a full stop added when it does not end in one, is shown in the default
-// error box and the event loop goes on. Returns false when the handler threw.
+// error box and the event loop goes on; memory running out shows as "Not enough memory.". Returns
+// false when the handler threw.
 bool RunGuarded(Platform& platform, const std::function<void()>& handler);
 
 // Wraps a handler for connecting to a Qt signal.
