@@ -8,10 +8,12 @@
 #include "ui/maker_info.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
   if (argc != 2) return 2;
-  QMessageBox box(QMessageBox::Warning, QString::fromLatin1(zolvik::ui::kApplicationTitle),
-                  QString::fromLocal8Bit(argv[1]), QMessageBox::Ok);
+  // Taken before Qt, which removes the arguments it knows from argv.
+  const QString text = QString::fromLocal8Bit(argv[1]);
+  QApplication app(argc, argv);
+  QMessageBox box(QMessageBox::Warning, QString::fromLatin1(zolvik::ui::kApplicationTitle), text,
+                  QMessageBox::Ok);
   box.exec();
   return 0;
 }
