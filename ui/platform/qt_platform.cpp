@@ -174,16 +174,23 @@ bool QtPlatform::eventFilter(QObject* watched, QEvent* event) {
 
 namespace {
 
-// Changing window flags re-creates the native window and hides it: keep its place, size and
-// visibility without showing it anywhere else in between.
-void ReplaceFlags(QWidget* window, Qt::WindowFlags flags) {
+// Gives a window new flags in place. QWidget::setWindowFlags would hide the window and show it
+// again; a window manager that sees the window withdrawn and mapped again at once can lose the
+// map (the window then never shows) or write an old state over the new one (stay-on-top lost).
+// The native window takes the flags as they are: on X11 the frame follows the window's hints
+// and the stay-on-top state a message to the window manager, both while the window stays mapped.
+void ApplyFlags(QWidget* window, Qt::WindowFlags flags) {
   if (window->windowFlags() == flags) return;
-  const bool was_visible = window->isVisible();
+  QWindow* native = window->windowHandle();
+  if (native == nullptr) {
+    // Nothing on the screen yet: Qt applies the flags when it creates the native window.
+    window->setWindowFlags(flags);
+    return;
+  }
   const QRect client = window->geometry();
-  window->hide();
-  window->setWindowFlags(flags);
-  window->setGeometry(client);
-  if (was_visible) window->show();
+  window->overrideWindowFlags(flags);
+  native->setFlags(window->windowFlags());
+  if (window->geometry() != client) window->setGeometry(client);
 }
 
 }  // namespace
@@ -195,7 +202,7 @@ void QtPlatform::setBorderStyle(QWidget* window, BorderStyle style) {
   const Qt::WindowType type = window->windowType() == Qt::Dialog ? Qt::Dialog : Qt::Window;
   const Qt::WindowFlags flags = FlagsFor(style, type) | keep;
   if (window->windowFlags() == flags) return;
-  ReplaceFlags(window, flags);
+  ApplyFlags(window, flags);
   // The outer bounds stay where they were; the client area takes what the new frame leaves.
   setOuterBounds(window, outer);
 }
@@ -204,11 +211,18 @@ void QtPlatform::setStayOnTop(QWidget* window, bool on) {
   rememberMargins(window);
   Qt::WindowFlags flags = window->windowFlags();
   flags.setFlag(Qt::WindowStaysOnTopHint, on);
-  ReplaceFlags(window, flags);
+  ApplyFlags(window, flags);
+  if (window->isVisible()) {
+    // Asked again even when Qt's flag already says so: the window may have lost the state.
+    window_state_.requestStayOnTop(window, on);
+  } else if (!on) {
+    window_state_.dropStayOnTopBeforeShow(window);
+  }
 }
 
 bool QtPlatform::isStayOnTop(const QWidget* window) const {
-  return (window->windowFlags() & Qt::WindowStaysOnTopHint) != 0;
+  const bool asked = (window->windowFlags() & Qt::WindowStaysOnTopHint) != 0;
+  return window_state_.staysOnTop(window).value_or(asked);
 }
 
 void QtPlatform::minimizeApplication() {

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include "ui/platform/platform.h"
+#include "ui/platform/window_state.h"
 
 namespace zolvik::ui {
 
@@ -62,6 +63,8 @@ class QtPlatform : public Platform {
   // window manager has framed the window.
   QHash<const QWidget*, QRect> pending_bounds_;
   QSet<const QWidget*> watched_windows_;
+  // The stay-on-top state as the window system holds it.
+  WindowSystemState window_state_;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
