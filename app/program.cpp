@@ -44,9 +44,10 @@ int RunProgram(int argc, char** argv) {
   // An error stops the creation where it happened; it is shown and start-up goes on.
   RunGuarded(platform, [&main] { main.FormCreate(); });
 
-  TfOpcije options(main);
+  // The dialogs belong to the main window, so that the window manager keeps them above it.
+  TfOpcije options(main, &main);
   main.fOpcije = &options;
-  TfAdd add(main);
+  TfAdd add(main, &main);
   main.fAdd = &add;
 
   QObject::connect(&main, &TfMain::closedForGood, &app, [] { QCoreApplication::exit(0); });

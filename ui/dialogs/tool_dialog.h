@@ -12,7 +12,9 @@ class Platform;
 
 // The common ground of the two modal dialogs: they prepare themselves (FormShow) every time the
 // program shows them, and no key closes or confirms them by itself — only their buttons and the
-// caption's close button do.
+// caption's close button do. Shown with an owner (the main window) they stay on top while the
+// owner does, so that they never open under it, and they cannot be minimised on their own: a
+// modal dialog out of sight would leave the program blocked with nothing to bring it back.
 class ToolDialog : public QDialog {
   Q_OBJECT
 
@@ -24,6 +26,7 @@ class ToolDialog : public QDialog {
   ToolDialog(Platform& platform, QWidget* parent);
 
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
