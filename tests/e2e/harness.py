@@ -1,12 +1,14 @@
 """End-to-end harness: the real program on a private X display, driven like a user would.
 
-Each test class gets its own Xvfb display with openbox as window manager; each test gets a fresh
+Each test class gets its own Xvfb display with a window manager (openbox, or the one named by
+ZOLVIK_E2E_WM: "openbox" or "icewm"); each test gets a fresh
 working folder with dictionary files made by the dictionary tool, and starts the program there.
 Every wait is bounded: helpers poll and fail with a message that says what was awaited, and save a
 screenshot of the display for the failure. Everything started is killed at the end of the test.
 
-Environment: ZOLVIK (the program), ZOLVIK_DICT (the dictionary tool). Tools: Xvfb, openbox,
-xdotool, xclip, xprop, xwininfo; ImageMagick's `import` for screenshots when present.
+Environment: ZOLVIK (the program), ZOLVIK_DICT (the dictionary tool), ZOLVIK_E2E_WM (the window
+manager). Tools: Xvfb, the window manager, xdotool, xclip, xprop, xwininfo; ImageMagick's `import`
+for screenshots when present.
 """
 
 import json
@@ -55,7 +57,17 @@ TIMEOUT_S = 10.0  # generous: the machines that run this are often busy
 START_TIMEOUT_S = 45.0  # the splash alone takes 5 s; sanitizer builds start slowly
 SHOTS = os.path.join(tempfile.gettempdir(), "zolvik-e2e-screenshots")
 
-REQUIRED_TOOLS = ("Xvfb", "openbox", "xdotool", "xclip", "xprop", "xwininfo", "setxkbmap")
+# The window managers the suite runs under, each started as a user's session would start it
+# (no session manager); icewm with its default taskbar at the bottom, as on a desktop.
+WINDOW_MANAGERS = {
+    "openbox": ["openbox", "--sm-disable"],
+    "icewm": ["icewm"],
+}
+WINDOW_MANAGER = os.environ.get("ZOLVIK_E2E_WM") or "openbox"
+if WINDOW_MANAGER not in WINDOW_MANAGERS:
+    raise RuntimeError(f"ZOLVIK_E2E_WM={WINDOW_MANAGER!r}: not one of {', '.join(WINDOW_MANAGERS)}")
+
+REQUIRED_TOOLS = ("Xvfb", WINDOW_MANAGER, "xdotool", "xclip", "xprop", "xwininfo", "setxkbmap")
 
 
 class E2EError(AssertionError):
@@ -68,12 +80,14 @@ def crlf(*lines):
 
 
 class Display:
-    """A private Xvfb display with openbox running on it."""
+    """A private Xvfb display with a window manager running on it."""
 
-    def __init__(self):
+    def __init__(self, window_manager=WINDOW_MANAGER):
         self.name = None
+        self.window_manager = window_manager
         self._xvfb = None
         self._wm = None
+        self._wm_home = None
 
     def start(self):
         read_end, write_end = os.pipe()
@@ -91,15 +105,22 @@ class Display:
         run(["setxkbmap", "-layout", "rs", "-variant", "latin"], env=self.env())
 
     def _start_window_manager(self):
-        self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(),
+        # A home of its own, so that no user's configuration changes what the tests see.
+        if self._wm_home is None:
+            self._wm_home = tempfile.mkdtemp(prefix="zolvik-e2e-wm-")
+        env = self.env(HOME=self._wm_home, XDG_CONFIG_HOME=os.path.join(self._wm_home, ".config"),
+                       ICEWM_PRIVCFG=os.path.join(self._wm_home, ".icewm"))
+        self._wm = subprocess.Popen(WINDOW_MANAGERS[self.window_manager], env=env,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        poll_until(self._window_manager_ready, "openbox to manage the display", timeout=10)
+        poll_until(self._window_manager_ready, f"{self.window_manager} to manage the display",
+                   timeout=10)
 
     def window_manager_running(self):
         return self._wm is not None and self._wm.poll() is None
 
     def ensure_window_manager(self):
-        """Starts openbox again if it ended: without it no window of the program is ever mapped."""
+        """Starts the window manager again if it ended: without it no window of the program is
+        ever mapped."""
         if self._wm is None or self._wm.poll() is not None:
             self._start_window_manager()
 
@@ -126,8 +147,10 @@ class Display:
         raise E2EError("Xvfb did not report its display number")
 
     def _window_manager_ready(self):
-        out = run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env(), check=False)
-        return "window id" in out
+        out = run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA"], env=self.env(),
+                  check=False)
+        # The work area is published once the window manager knows its panels.
+        return "window id" in out and "_NET_WORKAREA(CARDINAL) =" in out
 
     def env(self, **extra):
         env = dict(os.environ, DISPLAY=self.name, QT_QPA_PLATFORM="xcb")
@@ -144,6 +167,9 @@ class Display:
                 except subprocess.TimeoutExpired:
                     proc.kill()
                     proc.wait()
+        if self._wm_home:
+            shutil.rmtree(self._wm_home, ignore_errors=True)
+            self._wm_home = None
 
 
 def run(argv, env=None, check=True, timeout=TIMEOUT_S, input=None, cwd=None):
@@ -287,7 +313,7 @@ class Program:
             lines.append(f"  {window} {title.group(1) if title else '?'} "
                          f"{state.group(1) if state else '?'} {where.group(1) if where else '?'}")
         wm = "running" if self.display.window_manager_running() else "ENDED"
-        return (f"; openbox {wm}; windows of the program:\n" + "\n".join(lines) + "\n"
+        return (f"; {self.display.window_manager} {wm}; windows of the program:\n" + "\n".join(lines) + "\n"
                 f"program output:\n{self.log()}\n")
 
     def _fail_if_ended(self, what):
@@ -371,6 +397,73 @@ class Program:
         poll_until(matches, f"window bounds {tuple(expected)}", timeout,
                    lambda: f" (last seen {last[0] if last else None})"
                    + self.test.screenshot("bounds"))
+
+    # --- window manager state -----------------------------------------------------------------
+
+    def _atoms(self, window, prop):
+        """The atom names of a window's list property (empty when it has none)."""
+        args = ["-root"] if window == "root" else ["-id", str(self.window(window))]
+        out = run(["xprop", *args, prop], env=self.display.env(), check=False)
+        _, _, value = out.partition("=")
+        return set(re.findall(r"\w+", value)) if value else set()
+
+    def net_wm_state(self, window=MAIN_WINDOW):
+        """The states the window manager holds for `window`, e.g. {"_NET_WM_STATE_ABOVE"}."""
+        return self._atoms(window, "_NET_WM_STATE")
+
+    def allowed_actions(self, window):
+        return self._atoms(window, "_NET_WM_ALLOWED_ACTIONS")
+
+    def stays_on_top(self, window=MAIN_WINDOW):
+        return "_NET_WM_STATE_ABOVE" in self.net_wm_state(window)
+
+    def viewable(self, window=MAIN_WINDOW):
+        """The window is mapped and every window above it in the tree too, so it can be seen."""
+        try:
+            info = run(["xwininfo", "-id", str(self.window(window))], env=self.display.env())
+        except E2EError:
+            return False
+        return "Map State: IsViewable" in info
+
+    def poll_until(self, condition, what, timeout=TIMEOUT_S):
+        poll_until(condition, what, timeout, lambda: self.test.screenshot("poll"))
+
+    def wait_state_held(self, on_top, window=MAIN_WINDOW, hold=1.0, timeout=TIMEOUT_S):
+        """Waits until `window` is viewable with the above state `on_top`, and checks that both
+        stay so for `hold` seconds (a window manager may write an older state over a new one)."""
+        seen = []
+        def settled():
+            seen[:] = [(self.viewable(window), self.net_wm_state(window))]
+            return seen[0][0] and (("_NET_WM_STATE_ABOVE" in seen[0][1]) == on_top)
+        poll_until(settled, f"the window viewable with the above state {on_top}", timeout,
+                   lambda: f" (last seen {seen})" + self.test.screenshot("state"))
+        deadline = time.monotonic() + hold
+        while time.monotonic() < deadline:
+            if not settled():
+                raise E2EError(f"the window lost its state within {hold} s: viewable, state = "
+                               f"{seen[0]}" + self.test.screenshot("state-lost"))
+            time.sleep(POLL_S)
+
+    def stacking(self):
+        """Every managed window of the display, bottom to top."""
+        out = run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], env=self.display.env())
+        return [int(w, 16) for w in re.findall(r"0x[0-9a-fA-F]+", out)]
+
+    def transient_for(self, window):
+        out = run(["xprop", "-id", str(self.window(window)), "WM_TRANSIENT_FOR"],
+                  env=self.display.env(), check=False)
+        match = re.search(r"window id # (0x[0-9a-fA-F]+)", out)
+        return int(match.group(1), 16) if match else None
+
+    def wait_above(self, upper, lower=MAIN_WINDOW, timeout=TIMEOUT_S):
+        """Waits until window `upper` is stacked above window `lower`."""
+        upper, lower = self.window(upper), self.window(lower)
+        order = []
+        def above():
+            order[:] = self.stacking()
+            return upper in order and lower in order and order.index(upper) > order.index(lower)
+        poll_until(above, f"window {upper} stacked above window {lower}", timeout,
+                   lambda: f" (stacking {order})" + self.test.screenshot("stacking"))
 
     # --- boxes --------------------------------------------------------------------------------
     # Message boxes are dialogs; the splash, titled like the error box, is an ordinary window.

@@ -2,6 +2,8 @@
 
 - close_window(): asks the window manager to close a window (_NET_CLOSE_WINDOW), the way a click
   on a caption bar's close button does; `xdotool windowclose` would destroy the window instead.
+- set_above(): asks the window manager to change a window's stay-on-top state, the way its window
+  menu or a pager does, behind the program's back.
 - Run as a script, this module owns the CLIPBOARD selection and offers any set of targets at once,
   for example a text together with the password manager's hint, which xclip cannot do:
 
@@ -96,8 +98,8 @@ def _open(display_name):
     return lib, display
 
 
-def close_window(display_name, window):
-    """Asks the window manager to close `window` (it sends the window WM_DELETE_WINDOW)."""
+def _ask_window_manager(display_name, window, message, data):
+    """Sends the window manager a client message about `window`, as pagers and taskbars do."""
     lib, display = _open(display_name)
     try:
         root = lib.XDefaultRootWindow(display)
@@ -105,14 +107,31 @@ def close_window(display_name, window):
         event.client.type = _CLIENT_MESSAGE
         event.client.send_event = 1
         event.client.window = window
-        event.client.message_type = lib.XInternAtom(display, b"_NET_CLOSE_WINDOW", 0)
+        event.client.message_type = lib.XInternAtom(display, message.encode(), 0)
         event.client.format = 32
-        event.client.data[0] = 0  # time: current
-        event.client.data[1] = 2  # source: a pager or taskbar, i.e. direct user action
+        for i, value in enumerate(data):
+            event.client.data[i] = value
         lib.XSendEvent(display, root, 0, _SUBSTRUCTURE_MASKS, ctypes.byref(event))
         lib.XFlush(display)
     finally:
         lib.XCloseDisplay(display)
+
+
+def close_window(display_name, window):
+    """Asks the window manager to close `window` (it sends the window WM_DELETE_WINDOW)."""
+    # time: current; source: a pager or taskbar, i.e. direct user action
+    _ask_window_manager(display_name, window, "_NET_CLOSE_WINDOW", (0, 2))
+
+
+def set_above(display_name, window, on):
+    """Asks the window manager to keep `window` above others or not, as its window menu does."""
+    lib, display = _open(display_name)
+    try:
+        above = lib.XInternAtom(display, b"_NET_WM_STATE_ABOVE", 0)
+    finally:
+        lib.XCloseDisplay(display)
+    # action: 1 add, 0 remove; the state; no second state; source: direct user action
+    _ask_window_manager(display_name, window, "_NET_WM_STATE", (1 if on else 0, above, 0, 2))
 
 
 def own_clipboard(targets):
