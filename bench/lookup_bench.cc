@@ -1,6 +1,12 @@
 // The word lookup and the import merge at dictionary scale, side by side with SQLite doing the
 // same work. Tables are built outside the timed region; each lookup is timed on its own so that
 // the median and the 99th percentile can be reported.
+//
+// The lookup's peer is SQLite at its best: prepared statements, covering indexes that hold the
+// entries in the lookup's order, one equality query for the exact matches and, without one,
+// seeks for the first entry of the longest agreeing prefix. Its best entry and translations are
+// compared with ours on every query. "Cold" lookups each follow a read of 256 MB, more than the
+// last-level cache, as a lookup that comes after other work would.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -11,9 +17,11 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -144,10 +152,53 @@ void ReportLatencies(benchmark::State& state, std::vector<double>& micros) {
   std::sort(micros.begin(), micros.end());
   double total = 0;
   for (double m : micros) total += m;
+  state.counters["lookups"] = static_cast<double>(micros.size());
   state.counters["median_us"] = micros[micros.size() / 2];
   state.counters["p99_us"] = micros[micros.size() * 99 / 100];
   state.counters["mean_us"] = total / static_cast<double>(micros.size());
   state.counters["max_us"] = micros.back();
+}
+
+// Reads 256 MB, more than any last-level cache holds, so that the next lookup finds none of its
+// memory in the caches (nor its pages in the TLB).
+void EvictCaches() {
+  static constexpr size_t kBytes = size_t{256} << 20;
+  static const std::vector<unsigned char>* const buffer = new std::vector<unsigned char>(kBytes, 1);
+  uint64_t sum = 0;
+  for (size_t i = 0; i < kBytes; i += 64) sum += (*buffer)[i];
+  benchmark::DoNotOptimize(sum);
+}
+
+// What a lookup found: the entry made current (-1 for none) and the translations line.
+struct LookupResult {
+  int64_t entry = -1;
+  std::string line;
+  bool operator==(const LookupResult&) const = default;
+};
+
+// Times `lookup` on each query (after EvictCaches when cold) and collects its results, read after
+// the clock stopped.
+template <typename Lookup, typename ResultOf>
+std::vector<LookupResult> TimeLookups(benchmark::State& state, const std::vector<Query>& queries,
+                                      bool cold, Lookup lookup, ResultOf result_of) {
+  std::vector<double> micros;
+  std::vector<LookupResult> results;
+  for (auto _ : state) {
+    micros.clear();
+    results.clear();
+    for (const Query& q : queries) {
+      if (cold) EvictCaches();
+      const auto start = Clock::now();
+      lookup(q);
+      micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+      results.push_back(result_of());
+    }
+  }
+  ReportLatencies(state, micros);
+  size_t exact = 0;
+  for (const LookupResult& r : results) exact += !r.line.empty();
+  state.counters["exact_share"] = static_cast<double>(exact) / static_cast<double>(results.size());
+  return results;
 }
 
 class NullDisplay : public LookupDisplay {
@@ -159,31 +210,74 @@ class NullDisplay : public LookupDisplay {
   std::string line;
 };
 
+LookupResult ResultOf(const Table& table, const NullDisplay& display) {
+  const std::optional<Bookmark> current = table.bookmark();
+  return {current ? int64_t{current->entry} : -1, display.line};
+}
+
+// The lookups' queries; cold runs take the first kColdLookups of them (each costs a 256 MB read).
+constexpr size_t kColdLookups = 1000;
+std::vector<Query> LookupQueries(size_t entries, bool mixed, bool cold) {
+  std::vector<Query> queries = MakeQueries(Dictionary(entries), mixed);
+  if (cold) queries.resize(kColdLookups);
+  return queries;
+}
+
+// Our results for the queries, found untimed on a table of its own: what the peers are checked
+// against.
+const std::vector<LookupResult>& OurResults(size_t entries, bool mixed) {
+  static std::map<std::pair<size_t, bool>, std::vector<LookupResult>> cache;
+  auto it = cache.find({entries, mixed});
+  if (it == cache.end()) {
+    auto table = LoadMainTable(entries);
+    NullDisplay display;
+    std::vector<LookupResult> results;
+    for (const Query& q : LookupQueries(entries, mixed, false)) {
+      TranslateWord(*table, display, q.text, q.direction);
+      results.push_back(ResultOf(*table, display));
+    }
+    it = cache.emplace(std::make_pair(entries, mixed), std::move(results)).first;
+  }
+  return it->second;
+}
+
+// Counts the queries on which a peer found what we found; any difference fails the benchmark.
+void CheckAgainstOurs(benchmark::State& state, const std::vector<LookupResult>& results,
+                      size_t entries, bool mixed) {
+  const std::vector<LookupResult>& ours = OurResults(entries, mixed);
+  size_t equal = 0;
+  for (size_t i = 0; i < results.size(); ++i) equal += results[i] == ours[i];
+  state.counters["equal_to_ours"] = static_cast<double>(equal);
+  if (equal != results.size()) {
+    state.SkipWithError(("results differ from ours on " + std::to_string(results.size() - equal) +
+                         " of " + std::to_string(results.size()) + " queries")
+                            .c_str());
+  }
+}
+
+// Arguments: entries, whether the directions are mixed (1) or one after the other (0), and
+// whether the caches are evicted before each lookup (1).
+void LookupArguments(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"entries", "mixed", "cold"});
+  for (int64_t entries : {100000, 1000000}) {
+    for (int64_t mixed : {0, 1}) b->Args({entries, mixed, 0});
+  }
+  b->Args({1000000, 1, 1});
+  b->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
 void BM_TranslateWord(benchmark::State& state) {
   const size_t entries = static_cast<size_t>(state.range(0));
+  const bool mixed = state.range(1) != 0;
+  const bool cold = state.range(2) != 0;
   auto table = LoadMainTable(entries);
-  const std::vector<Query> queries = MakeQueries(Dictionary(entries), state.range(1) != 0);
   NullDisplay display;
-  std::vector<double> micros;
-  size_t exact = 0;
-  for (auto _ : state) {
-    micros.clear();
-    for (const Query& q : queries) {
-      const auto start = Clock::now();
-      TranslateWord(*table, display, q.text, q.direction);
-      micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-      exact += !display.line.empty();
-    }
-  }
-  state.counters["exact_share"] = static_cast<double>(exact) / static_cast<double>(queries.size());
-  ReportLatencies(state, micros);
+  TimeLookups(
+      state, LookupQueries(entries, mixed, cold), cold,
+      [&](const Query& q) { TranslateWord(*table, display, q.text, q.direction); },
+      [&] { return ResultOf(*table, display); });
 }
-// Arguments: entries, and whether the directions are mixed (1) or one after the other (0).
-BENCHMARK(BM_TranslateWord)
-    ->ArgsProduct({{100000, 1000000}, {0, 1}})
-    ->ArgNames({"entries", "mixed"})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TranslateWord)->Apply(LookupArguments);
 
 // --- SQLite -------------------------------------------------------------------------------------
 
@@ -199,11 +293,13 @@ class Statement {
   ~Statement() { sqlite3_finalize(stmt_); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
+  // The text must stay valid until the statement is reset.
   void Bind(int index, std::string_view text) {
     Check(sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
                             SQLITE_STATIC),
           db_);
   }
+  void Bind(int index, int64_t value) { Check(sqlite3_bind_int64(stmt_, index, value), db_); }
   bool Step() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
@@ -216,6 +312,8 @@ class Statement {
              : std::string_view();
   }
   int64_t Int(int column) { return sqlite3_column_int64(stmt_, column); }
+  // Ready to run again; the next Bind replaces the values.
+  void Rewind() { sqlite3_reset(stmt_); }
   void Reset() {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
@@ -254,17 +352,151 @@ class SqliteDictionary {
   sqlite3* db_ = nullptr;
 };
 
-// The same lookup as TranslateWord: the prefix range in the direction's order, every entry
-// scored, the first best entry remembered and the exact matches' translations collected.
-class SqliteLookup {
+// The dictionary as the lookup wants it in SQLite: the entry number as the row id, the texts cut
+// to the file's field width as the table holds them, and per direction an index on (searched
+// text, entry, translation), which sorts as our order does (equal texts by entry) and holds
+// everything a lookup reads, so no query visits the table itself.
+class SqliteLookupDictionary {
  public:
-  explicit SqliteLookup(sqlite3* db)
-      : by_english_(db,
-                    "SELECT rowid, engleski, srpski FROM dict WHERE engleski >= ?1 AND "
-                    "engleski < ?2 ORDER BY engleski"),
-        by_serbian_(db,
-                    "SELECT rowid, srpski, engleski FROM dict WHERE srpski >= ?1 AND "
-                    "srpski < ?2 ORDER BY srpski") {}
+  explicit SqliteLookupDictionary(const std::vector<DictionaryPair>& pairs) {
+    Check(sqlite3_open(":memory:", &db_), db_);
+    Exec("CREATE TABLE dict(id INTEGER PRIMARY KEY, engleski TEXT COLLATE BINARY,"
+         " srpski TEXT COLLATE BINARY)");
+    Exec("BEGIN");
+    {
+      Statement insert(db_, "INSERT INTO dict(id, engleski, srpski) VALUES(?1, ?2, ?3)");
+      constexpr size_t kWidth = 40;  // WriteDictionaryFile's field width
+      for (size_t i = 0; i < pairs.size(); ++i) {
+        const std::string_view english = std::string_view(pairs[i].first).substr(0, kWidth);
+        const std::string_view serbian = std::string_view(pairs[i].second).substr(0, kWidth);
+        insert.Bind(1, static_cast<int64_t>(i));
+        insert.Bind(2, english);
+        insert.Bind(3, serbian);
+        insert.Step();
+        insert.Rewind();
+      }
+    }
+    Exec("COMMIT");
+    Exec("CREATE INDEX dict_engleski ON dict(engleski, id, srpski)");
+    Exec("CREATE INDEX dict_srpski ON dict(srpski, id, engleski)");
+    Exec("ANALYZE");
+  }
+  ~SqliteLookupDictionary() { sqlite3_close(db_); }
+  SqliteLookupDictionary(const SqliteLookupDictionary&) = delete;
+  SqliteLookupDictionary& operator=(const SqliteLookupDictionary&) = delete;
+  sqlite3* db() { return db_; }
+  void Exec(const char* sql) { Check(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), db_); }
+
+  // Throws unless SQLite answers the query from a covering index alone.
+  void RequireCoveringIndex(const std::string& sql) {
+    Statement plan(db_, ("EXPLAIN QUERY PLAN " + sql).c_str());
+    std::string details;
+    while (plan.Step()) details += std::string(plan.Text(3)) + "; ";
+    if (details.find("COVERING INDEX") == std::string::npos ||
+        details.find("TEMP B-TREE") != std::string::npos) {
+      throw std::runtime_error("no covering index for " + sql + ": " + details);
+    }
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// The lookup in SQL at its best, on data held in capitals (as the benchmark's is): the exact
+// matches in entry order from one equality query; without one, the first entry of the longest
+// prefix (up to ten characters, the most a score counts) that any entry begins with, found by a
+// seek per prefix from the longest down to two characters.
+class SqliteBestLookup {
+ public:
+  explicit SqliteBestLookup(SqliteLookupDictionary& dictionary)
+      : english_(dictionary, "engleski", "srpski"), serbian_(dictionary, "srpski", "engleski") {}
+
+  int64_t Lookup(std::string_view text, std::string_view direction, std::string& line) {
+    line.clear();
+    const std::string s = FoldLookupText(text);
+    if (s.size() < 2) return -1;  // the benchmark's queries have two characters or more
+    Statements& st = direction == "E>S" ? english_ : serbian_;
+    int64_t best = -1;
+    st.exact.Bind(1, s);
+    while (st.exact.Step()) {
+      if (best < 0) best = st.exact.Int(0);
+      AppendUpperAscii(line, st.exact.Text(1));
+      line += "; ";
+    }
+    st.exact.Rewind();
+    for (size_t k = std::min<size_t>(s.size(), 10); best < 0 && k >= 2; --k) {
+      const std::string_view low = std::string_view(s).substr(0, k);
+      std::string high(low);
+      if (static_cast<unsigned char>(high.back()) == 0xFF) {
+        throw std::logic_error("a query byte outside the benchmark's alphabet");
+      }
+      high.back() = static_cast<char>(high.back() + 1);
+      st.seek.Bind(1, low);
+      st.seek.Bind(2, high);
+      if (st.seek.Step()) best = st.seek.Int(0);
+      st.seek.Rewind();
+    }
+    return best;
+  }
+
+ private:
+  struct Statements {
+    Statements(SqliteLookupDictionary& d, const std::string& searched,
+               const std::string& translation)
+        : exact(d.db(), ExactSql(searched, translation).c_str()),
+          seek(d.db(), SeekSql(searched).c_str()) {
+      d.RequireCoveringIndex(ExactSql(searched, translation));
+      d.RequireCoveringIndex(SeekSql(searched));
+    }
+    static std::string ExactSql(const std::string& searched, const std::string& translation) {
+      return "SELECT id, " + translation + " FROM dict WHERE " + searched + " = ?1 ORDER BY id";
+    }
+    static std::string SeekSql(const std::string& searched) {
+      return "SELECT id FROM dict WHERE " + searched + " >= ?1 AND " + searched +
+             " < ?2 ORDER BY " + searched + ", id LIMIT 1";
+    }
+    Statement exact;
+    Statement seek;
+  };
+  Statements english_;
+  Statements serbian_;
+};
+
+SqliteLookupDictionary& LookupDatabase(size_t entries) {
+  static std::map<size_t, std::unique_ptr<SqliteLookupDictionary>> cache;
+  auto it = cache.find(entries);
+  if (it == cache.end()) {
+    it = cache.emplace(entries, std::make_unique<SqliteLookupDictionary>(Dictionary(entries)))
+             .first;
+  }
+  return *it->second;
+}
+
+void BM_SqliteLookup(benchmark::State& state) {
+  const size_t entries = static_cast<size_t>(state.range(0));
+  const bool mixed = state.range(1) != 0;
+  const bool cold = state.range(2) != 0;
+  SqliteBestLookup lookup(LookupDatabase(entries));
+  LookupResult found;
+  const std::vector<LookupResult> results = TimeLookups(
+      state, LookupQueries(entries, mixed, cold), cold,
+      [&](const Query& q) { found.entry = lookup.Lookup(q.text, q.direction, found.line); },
+      [&] { return found; });
+  CheckAgainstOurs(state, results, entries, mixed);
+}
+BENCHMARK(BM_SqliteLookup)->Apply(LookupArguments);
+
+// Not a peer: the lookup as it is defined, every entry of the two-character range read and
+// scored, done in SQL. It shows what reading the whole range costs, not how fast SQLite can be.
+class SqliteRangeScan {
+ public:
+  explicit SqliteRangeScan(SqliteLookupDictionary& dictionary)
+      : by_english_(dictionary.db(),
+                    "SELECT id, engleski, srpski FROM dict WHERE engleski >= ?1 AND "
+                    "engleski < ?2 ORDER BY engleski, id"),
+        by_serbian_(dictionary.db(),
+                    "SELECT id, srpski, engleski FROM dict WHERE srpski >= ?1 AND "
+                    "srpski < ?2 ORDER BY srpski, id") {}
 
   int64_t Lookup(std::string_view text, std::string_view direction, std::string& line) {
     Statement& range = direction == "E>S" ? by_english_ : by_serbian_;
@@ -293,7 +525,7 @@ class SqliteLookup {
         best_row = range.Int(0);
       }
     }
-    range.Reset();
+    range.Rewind();
     return best_row;
   }
 
@@ -302,29 +534,20 @@ class SqliteLookup {
   Statement by_serbian_;
 };
 
-void BM_SqliteLookup(benchmark::State& state) {
+void BM_SqliteRangeScan(benchmark::State& state) {
   const size_t entries = static_cast<size_t>(state.range(0));
-  SqliteDictionary dictionary(Dictionary(entries));
-  SqliteLookup lookup(dictionary.db());
-  const std::vector<Query> queries = MakeQueries(Dictionary(entries), state.range(1) != 0);
-  std::vector<double> micros;
-  std::string line;
-  size_t exact = 0;
-  for (auto _ : state) {
-    micros.clear();
-    for (const Query& q : queries) {
-      const auto start = Clock::now();
-      benchmark::DoNotOptimize(lookup.Lookup(q.text, q.direction, line));
-      micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-      exact += !line.empty();
-    }
-  }
-  state.counters["exact_share"] = static_cast<double>(exact) / static_cast<double>(queries.size());
-  ReportLatencies(state, micros);
+  SqliteRangeScan lookup(LookupDatabase(entries));
+  // Each lookup reads thousands of rows: the first kColdLookups queries are plenty.
+  LookupResult found;
+  const std::vector<LookupResult> results = TimeLookups(
+      state, LookupQueries(entries, true, true), false,
+      [&](const Query& q) { found.entry = lookup.Lookup(q.text, q.direction, found.line); },
+      [&] { return found; });
+  CheckAgainstOurs(state, results, entries, true);
 }
-BENCHMARK(BM_SqliteLookup)
-    ->ArgsProduct({{100000, 1000000}, {0, 1}})
-    ->ArgNames({"entries", "mixed"})
+BENCHMARK(BM_SqliteRangeScan)
+    ->Arg(1000000)
+    ->ArgName("entries")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
