@@ -53,71 +53,44 @@ void OrderList::clear() {
   blocks_.clear();
   last_keys_.clear();
   last_entries_.clear();
-  tree_.clear();
+  starts_.assign(1, 0);
   size_ = 0;
   hint_valid_ = false;
 }
 
 void OrderList::rebuildCounts() {
   const size_t n = blocks_.size();
-  tree_.assign(n + 1, 0);
-  for (size_t i = 0; i < n; ++i) tree_[i + 1] = blocks_[i].count;
-  for (size_t i = 1; i <= n; ++i) {
-    const size_t parent = i + (i & (~i + 1));
-    if (parent <= n) tree_[parent] += tree_[i];
-  }
+  starts_.assign(n + 1, 0);
+  for (size_t i = 0; i < n; ++i) starts_[i + 1] = starts_[i] + blocks_[i].count;
   hint_valid_ = false;
 }
 
 void OrderList::addCount(size_t block, int64_t delta) {
-  for (size_t i = block + 1; i < tree_.size(); i += i & (~i + 1)) {
-    tree_[i] = static_cast<size_t>(static_cast<int64_t>(tree_[i]) + delta);
-  }
-  hint_valid_ = false;
-}
-
-size_t OrderList::blockStart(size_t block) const {
-  if (hint_valid_ && hint_block_ == block) return hint_start_;
-  size_t sum = 0;
-  for (size_t i = block; i > 0; i -= i & (~i + 1)) sum += tree_[i];
-  return sum;
+  const auto d = static_cast<uint32_t>(delta);  // wraps for a negative delta, as intended
+  for (size_t i = block + 1; i < starts_.size(); ++i) starts_[i] += d;
 }
 
 OrderList::Position OrderList::locate(size_t rank) const {
   if (hint_valid_) {
     // Consecutive walks stay in the same block or step to a neighbour.
-    if (rank >= hint_start_ && rank - hint_start_ < blocks_[hint_block_].count) {
-      return {hint_block_, hint_start_};
+    const size_t h = hint_block_;
+    if (rank >= starts_[h] && rank < starts_[h + 1]) return {h, starts_[h]};
+    if (h + 1 < blocks_.size() && rank >= starts_[h + 1] && rank < starts_[h + 2]) {
+      hint_block_ = h + 1;
+      return {h + 1, starts_[h + 1]};
     }
-    const size_t next_start = hint_start_ + blocks_[hint_block_].count;
-    if (hint_block_ + 1 < blocks_.size() && rank >= next_start &&
-        rank - next_start < blocks_[hint_block_ + 1].count) {
-      hint_block_ += 1;
-      hint_start_ = next_start;
-      return {hint_block_, hint_start_};
-    }
-    if (hint_block_ > 0 && rank < hint_start_ &&
-        hint_start_ - rank <= blocks_[hint_block_ - 1].count) {
-      hint_block_ -= 1;
-      hint_start_ -= blocks_[hint_block_].count;
-      return {hint_block_, hint_start_};
+    if (h > 0 && rank < starts_[h] && rank >= starts_[h - 1]) {
+      hint_block_ = h - 1;
+      return {h - 1, starts_[h - 1]};
     }
   }
-  const size_t n = blocks_.size();
-  size_t step = 1;
-  while (step * 2 <= n) step *= 2;
-  size_t pos = 0;
-  size_t remaining = rank;
-  for (; step > 0; step /= 2) {
-    if (pos + step <= n && tree_[pos + step] <= remaining) {
-      pos += step;
-      remaining -= tree_[pos];
-    }
-  }
-  hint_block_ = pos;
-  hint_start_ = rank - remaining;
+  // The last block whose start is not past the rank (empty blocks are passed over).
+  const size_t block =
+      static_cast<size_t>(std::upper_bound(starts_.begin() + 1, starts_.end(), rank) -
+                          starts_.begin()) - 1;
+  hint_block_ = block;
   hint_valid_ = true;
-  return {hint_block_, hint_start_};
+  return {block, starts_[block]};
 }
 
 uint32_t OrderList::entryAt(size_t rank) const {

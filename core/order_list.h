@@ -2,6 +2,7 @@
 #define ZOLVIK_CORE_ORDER_LIST_H_
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -52,6 +53,10 @@ class OrderList {
   // The first rank whose item does not satisfy `before` (size() when all do).
   template <typename Before>
   size_t partitionPoint(Before before) const;
+  // The same among the ranks [from, to) only: the first of them whose item does not satisfy
+  // `before`, `to` when all do. Costs the logarithm of the range, not of the list.
+  template <typename Before>
+  size_t partitionPoint(Before before, size_t from, size_t to) const;
   // partitionPoint of several lists at once: ranks[i] = lists[i]->partitionPoint(befores[i]). The
   // steps of the searches are interleaved so that their cache misses overlap.
   template <typename Before>
@@ -92,18 +97,26 @@ class OrderList {
   void noteLast(size_t block);
   void rebuildCounts();
   void addCount(size_t block, int64_t delta);
-  size_t blockStart(size_t block) const;
+  size_t blockStart(size_t block) const { return starts_[block]; }
+  // The first block in [lo, hi) whose last item does not satisfy `before`; hi when all do.
+  template <typename Before>
+  size_t findBlock(const Before& before, size_t lo, size_t hi) const;
+  // The first offset in [first, last) of a block whose item does not satisfy `before`.
+  template <typename Before>
+  uint32_t searchBlock(const Before& before, const Block& block, uint32_t first,
+                       uint32_t last) const;
 
   std::vector<Block> blocks_;
   // The last item of each block, in dense arrays so that finding a block touches no block.
   std::vector<uint64_t> last_keys_;
   std::vector<uint32_t> last_entries_;
-  // Fenwick tree over the block counts: cumulative counts and rank lookup in O(log blocks).
-  std::vector<size_t> tree_;
+  // The rank of each block's first item, and size() at the end: a search that ends in a block
+  // knows its rank with one read. An insert or erase adds to the entries after its block, a few
+  // thousand at a million items, which costs less than one cache miss of a tree would.
+  std::vector<uint32_t> starts_ = {0};
   size_t size_ = 0;
-  // The last block located, so that a walk through consecutive ranks costs no tree search.
+  // The last block located, so that a walk through consecutive ranks costs no search.
   mutable size_t hint_block_ = 0;
-  mutable size_t hint_start_ = 0;
   mutable bool hint_valid_ = false;
 };
 
@@ -116,26 +129,27 @@ inline void Prefetch(const void* address) {
 }
 
 template <typename Before>
-size_t OrderList::partitionPoint(Before before) const {
-  // The block holding the answer is the first whose last item is not `before`.
-  size_t lo = 0;
-  size_t hi = blocks_.size();
+size_t OrderList::findBlock(const Before& before, size_t lo, size_t hi) const {
   while (lo < hi) {
     const size_t mid = lo + (hi - lo) / 2;
+    // The directory is often not in cache: fetch what either next step reads, so that the misses
+    // of consecutive steps overlap.
+    Prefetch(last_keys_.data() + lo + (mid - lo) / 2);
+    Prefetch(last_keys_.data() + mid + 1 + (hi - mid - 1) / 2);
     if (before(last_entries_[mid], last_keys_[mid])) {
       lo = mid + 1;
     } else {
       hi = mid;
     }
   }
-  if (lo == blocks_.size()) return size_;
-  const Block& block = blocks_[lo];
-  uint32_t first = 0;
-  uint32_t last = block.count;
+  return lo;
+}
+
+template <typename Before>
+uint32_t OrderList::searchBlock(const Before& before, const Block& block, uint32_t first,
+                                uint32_t last) const {
   while (first < last) {
     const uint32_t mid = first + (last - first) / 2;
-    // The block is usually not in cache: fetch both keys the next step may read, so that the
-    // misses of consecutive steps overlap.
     Prefetch(block.keys + first + (mid - first) / 2);
     Prefetch(block.keys + mid + 1 + (last - mid - 1) / 2);
     if (before(block.entries[mid], block.keys[mid])) {
@@ -144,7 +158,50 @@ size_t OrderList::partitionPoint(Before before) const {
       last = mid;
     }
   }
-  return blockStart(lo) + first;
+  return first;
+}
+
+template <typename Before>
+size_t OrderList::partitionPoint(Before before) const {
+  // The block holding the answer is the first whose last item is not `before`.
+  const size_t index = findBlock(before, 0, blocks_.size());
+  if (index == blocks_.size()) return size_;
+  const Block& block = blocks_[index];
+  return blockStart(index) + searchBlock(before, block, 0, block.count);
+}
+
+template <typename Before>
+size_t OrderList::partitionPoint(Before before, size_t from, size_t to) const {
+  to = to < size_ ? to : size_;
+  if (from >= to) return to;
+  const size_t first_block = locate(from).block;
+  size_t end_block = first_block;  // the block holding rank to - 1
+  if (to > starts_[first_block + 1]) {
+    // Ranges of one search are mostly short: gallop from the first block, then bisect.
+    size_t step = 1;
+    size_t lo = first_block + 1;
+    size_t hi = lo;
+    while (hi < blocks_.size() && starts_[hi + 1] < to) {
+      lo = hi + 1;
+      hi = std::min(blocks_.size() - 1, hi + step);
+      step *= 2;
+    }
+    while (lo < hi) {  // the first block in [lo, hi] that ends at or after `to`
+      const size_t mid = lo + (hi - lo) / 2;
+      if (starts_[mid + 1] < to) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    end_block = lo;
+  }
+  const size_t index = findBlock(before, first_block, end_block);
+  const Block& block = blocks_[index];
+  const uint32_t first = index == first_block ? static_cast<uint32_t>(from - starts_[index]) : 0;
+  const uint32_t last =
+      index == end_block ? static_cast<uint32_t>(to - starts_[index]) : block.count;
+  return blockStart(index) + searchBlock(before, block, first, last);
 }
 
 template <typename Before>

@@ -230,6 +230,15 @@ struct Table::Impl {
       return keep(probe.relation(entry, key, text_of));
     });
   }
+  // The same among the ranks [from, to) of the order.
+  template <typename Relation>
+  size_t partitionByProbe(size_t field, const PrefixProbe& probe, Relation keep, size_t from,
+                          size_t to) const {
+    const auto text_of = [this, field](uint32_t entry) { return text(entry, field); };
+    return orders[field].partitionPoint(
+        [&](uint32_t entry, uint64_t key) { return keep(probe.relation(entry, key, text_of)); },
+        from, to);
+  }
   // The ranks of the entries whose field begins with (or equals) `constant`, order `field`.
   std::pair<size_t, size_t> rangeOf(size_t field, const std::string& constant, bool prefix) const {
     const PrefixProbe probe(constant);
@@ -314,6 +323,27 @@ struct Table::Impl {
   // current if the view holds it, else its nearest neighbour in the view becomes current. A
   // caller that knows the current entry's rank in a field's order passes it to save a search.
   void rebuildView(int known_field = -1, size_t known_rank = 0) {
+    computeView();
+    if (has_current && view_kind == ViewKind::kRange && known_field == view_field) {
+      if (known_rank >= view_lo && known_rank < view_hi) {
+        current_row = static_cast<int64_t>(known_rank - view_lo);
+      } else {
+        setRow(known_rank < view_lo ? 0 : static_cast<int64_t>(known_rank - view_lo));
+      }
+    } else if (has_current && !isDeleted(current)) {
+      placeCurrent(current);
+    } else {
+      setRow(0);
+    }
+  }
+  // The same, with the first entry of the new view current: no search for the old one.
+  void rebuildViewAtFirst() {
+    computeView();
+    setRow(0);
+  }
+  // The rows of the view for the current order and filter; the current entry is left to the
+  // caller.
+  void computeView() {
     view_list.clear();
     view_field = orderField();
     int filter_field = -1;
@@ -361,17 +391,6 @@ struct Table::Impl {
           if (!isDeleted(entry)) consider(entry);
         }
       }
-    }
-    if (has_current && view_kind == ViewKind::kRange && known_field == view_field) {
-      if (known_rank >= view_lo && known_rank < view_hi) {
-        current_row = static_cast<int64_t>(known_rank - view_lo);
-      } else {
-        setRow(known_rank < view_lo ? 0 : static_cast<int64_t>(known_rank - view_lo));
-      }
-    } else if (has_current && !isDeleted(current)) {
-      placeCurrent(current);
-    } else {
-      setRow(0);
     }
   }
 
@@ -866,8 +885,7 @@ void Table::selectOrderAndFilterText(const std::string& order_name, const std::s
   t.order = index;
   t.filter_text = text;
   t.filter = std::move(parsed);
-  t.rebuildView();
-  t.setRow(0);
+  t.rebuildViewAtFirst();
   t.eof = !t.has_current;
   t.notifyReset();
 }
@@ -901,8 +919,7 @@ void Table::setFilterText(const std::string& text) {
   t.filter_text = text;
   t.filter = std::move(parsed);
   if (t.open && t.filtered) {
-    t.rebuildView();
-    t.setRow(0);
+    t.rebuildViewAtFirst();
     t.eof = !t.has_current;
     t.notifyReset();
   }
@@ -923,8 +940,7 @@ void Table::setFiltered(bool on) {
   if (on != t.filtered) {
     if (on && t.filter) t.fieldIndex(t.filter->field);
     t.filtered = on;
-    t.rebuildView();
-    t.setRow(0);
+    t.rebuildViewAtFirst();
     t.eof = !t.has_current;
     t.notifyReset();
     return;
@@ -1153,16 +1169,12 @@ std::pair<int64_t, int64_t> Table::rowsWithPrefix(std::string_view prefix, int64
   if (field < 0 || from == to) return {from, from};
   const PrefixProbe probe(prefix);
   if (t.view_kind == Impl::ViewKind::kRange) {
-    // Searched over the whole order and clamped: the same answer for a sorted order, and always
-    // inside the rows asked for.
-    const auto clamp_row = [&](size_t rank) {
-      const int64_t row = static_cast<int64_t>(rank) - static_cast<int64_t>(t.view_lo);
-      return std::clamp<int64_t>(row, from, to);
-    };
-    const int64_t begin =
-        clamp_row(t.partitionByProbe(field, probe, [](int r) { return r < 0; }));
-    const int64_t end = clamp_row(t.partitionByProbe(field, probe, [](int r) { return r <= 0; }));
-    return {begin, std::max(begin, end)};
+    // Searched among the rows asked for only: a lookup narrows its range character by character.
+    const size_t lo = t.view_lo + static_cast<size_t>(from);
+    const size_t hi = t.view_lo + static_cast<size_t>(to);
+    const size_t begin = t.partitionByProbe(field, probe, [](int r) { return r < 0; }, lo, hi);
+    const size_t end = t.partitionByProbe(field, probe, [](int r) { return r <= 0; }, begin, hi);
+    return {static_cast<int64_t>(begin - t.view_lo), static_cast<int64_t>(end - t.view_lo)};
   }
   const auto text_of = [&](uint32_t entry) { return t.text(entry, field); };
   const auto first = t.view_list.begin() + from;

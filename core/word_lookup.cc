@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/letter_folding.h"
+#include "core/order_list.h"
 #include "core/table.h"
 #include "core/view_filter.h"
 
@@ -17,6 +18,8 @@ namespace {
 
 // A score counts at most this many leading characters; an exact match scores above any of them.
 constexpr size_t kMaxCountedChars = 10;
+// An inline key (order_list.h) holds the first seven bytes of a text and its length up to 8.
+constexpr size_t kKeyBytes = 8;
 
 struct Fields {
   const char* order;
@@ -71,13 +74,14 @@ class BestEntrySearch {
 
     if (depth == search_.size()) {
       // Entries equal to the variant sort first in its range (it is a prefix of the rest); a
-      // common word can be held hundreds of times, so their end is found by bisection.
+      // common word can be held hundreds of times, so their end is found by bisection. Up to
+      // seven characters the inline key's length byte tells the length without the text.
       int64_t lo = begin;
       int64_t hi = end;
       while (lo < hi) {
         const int64_t mid = lo + (hi - lo) / 2;
-        const std::optional<std::string_view> word = table_.valueAtRow(mid, field_);
-        if (word && word->size() == depth) {
+        if (depth < kKeyBytes ? (table_.orderKeyAtRow(mid) & 0xFF) == depth
+                              : LengthIs(mid, depth)) {
           lo = mid + 1;
         } else {
           hi = mid;
@@ -93,12 +97,28 @@ class BestEntrySearch {
       const char small = static_cast<char>(c + ('a' - 'A'));
       // Words stored in capitals are the rule: when even the last word of the range has a lower
       // byte than the small letter at this place, no word has it, and one read saves a search.
-      const std::optional<std::string_view> last = table_.valueAtRow(end - 1, field_);
-      if (last && last->size() > depth &&
-          static_cast<unsigned char>((*last)[depth]) >= static_cast<unsigned char>(small)) {
+      if (LastByteReaches(end - 1, depth, static_cast<unsigned char>(small))) {
         Extend(small, begin, end);
       }
     }
+  }
+
+  // Whether the word at a row has exactly `length` characters.
+  bool LengthIs(int64_t row, size_t length) const {
+    const std::optional<std::string_view> word = table_.valueAtRow(row, field_);
+    return word && word->size() == length;
+  }
+
+  // Whether the word at a row has a character at `depth` with a byte of at least `byte`; before
+  // the eighth character the inline key holds it, so no text is read.
+  bool LastByteReaches(int64_t row, size_t depth, unsigned char byte) const {
+    if (depth < kKeyBytes - 1) {
+      const uint64_t key = table_.orderKeyAtRow(row);
+      return (key & 0xFF) > depth && ((key >> (56 - 8 * depth)) & 0xFF) >= byte;
+    }
+    const std::optional<std::string_view> word = table_.valueAtRow(row, field_);
+    return word && word->size() > depth &&
+           static_cast<unsigned char>((*word)[depth]) >= byte;
   }
 
   void Extend(char c, int64_t begin, int64_t end) {
@@ -165,12 +185,23 @@ void TranslateWord(Table& table, LookupDisplay& display, std::string_view text,
           table.moveToRow(exact.front());
           throw;
         }
-        std::string line;
+        // The translations lie apart in memory: all are located and fetched first, so that
+        // their cache misses overlap instead of following one another.
+        std::vector<std::string_view> translations;
+        translations.reserve(exact.size());
+        size_t length = 0;
         for (int64_t row : exact) {
           // A translation without a value reads as the empty text.
-          const std::optional<std::string_view> translation =
-              table.valueAtRow(row, translation_field);
-          if (translation) AppendUpperAscii(line, *translation);
+          const std::string_view translation =
+              table.valueAtRow(row, translation_field).value_or(std::string_view());
+          Prefetch(translation.data());
+          translations.push_back(translation);
+          length += translation.size() + 2;
+        }
+        std::string line;
+        line.reserve(length);
+        for (std::string_view translation : translations) {
+          AppendUpperAscii(line, translation);
           line += "; ";
         }
         display.appendTranslations(line);
