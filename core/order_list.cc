@@ -53,6 +53,8 @@ void OrderList::clear() {
   blocks_.clear();
   last_keys_.clear();
   last_entries_.clear();
+  group_last_keys_.clear();
+  group_last_entries_.clear();
   starts_.assign(1, 0);
   size_ = 0;
   hint_valid_ = false;
@@ -63,6 +65,18 @@ void OrderList::rebuildCounts() {
   starts_.assign(n + 1, 0);
   for (size_t i = 0; i < n; ++i) starts_[i + 1] = starts_[i] + blocks_[i].count;
   hint_valid_ = false;
+  rebuildGroups();
+}
+
+void OrderList::rebuildGroups() {
+  const size_t groups = (blocks_.size() + kGroupBlocks - 1) / kGroupBlocks;
+  group_last_keys_.resize(groups);
+  group_last_entries_.resize(groups);
+  for (size_t g = 0; g < groups; ++g) {
+    const size_t last = std::min(blocks_.size(), (g + 1) * kGroupBlocks) - 1;
+    group_last_keys_[g] = last_keys_[last];
+    group_last_entries_[g] = last_entries_[last];
+  }
 }
 
 void OrderList::addCount(size_t block, int64_t delta) {
@@ -108,6 +122,13 @@ void OrderList::noteLast(size_t index) {
   if (block.count == 0) return;
   last_entries_[index] = block.entries[block.count - 1];
   last_keys_[index] = block.keys[block.count - 1];
+  if ((index + 1) % kGroupBlocks == 0 || index + 1 == blocks_.size()) {
+    const size_t group = index / kGroupBlocks;
+    if (group < group_last_keys_.size()) {
+      group_last_keys_[group] = last_keys_[index];
+      group_last_entries_[group] = last_entries_[index];
+    }
+  }
 }
 
 OrderList::OwnedItems& OrderList::own(Block& block) {

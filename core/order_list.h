@@ -110,6 +110,13 @@ class OrderList {
   // The last item of each block, in dense arrays so that finding a block touches no block.
   std::vector<uint64_t> last_keys_;
   std::vector<uint32_t> last_entries_;
+  // The last item of every kGroupBlocks-th block (and of the last block): a search of the whole
+  // list first finds its group here, in a few cache lines, and then reads one group's part of
+  // the arrays above instead of bisecting all of them.
+  static constexpr size_t kGroupBlocks = 64;
+  std::vector<uint64_t> group_last_keys_;
+  std::vector<uint32_t> group_last_entries_;
+  void rebuildGroups();
   // The rank of each block's first item, and size() at the end: a search that ends in a block
   // knows its rank with one read. An insert or erase adds to the entries after its block, a few
   // thousand at a million items, which costs less than one cache miss of a tree would.
@@ -163,9 +170,21 @@ uint32_t OrderList::searchBlock(const Before& before, const Block& block, uint32
 
 template <typename Before>
 size_t OrderList::partitionPoint(Before before) const {
-  // The block holding the answer is the first whose last item is not `before`.
-  const size_t index = findBlock(before, 0, blocks_.size());
-  if (index == blocks_.size()) return size_;
+  // The block holding the answer is the first whose last item is not `before`; its group is the
+  // first group whose last item is not.
+  size_t lo = 0;
+  size_t hi = group_last_keys_.size();
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (before(group_last_entries_[mid], group_last_keys_[mid])) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  if (lo == group_last_keys_.size()) return size_;
+  const size_t group_end = std::min(blocks_.size(), (lo + 1) * kGroupBlocks) - 1;
+  const size_t index = findBlock(before, lo * kGroupBlocks, group_end);
   const Block& block = blocks_[index];
   return blockStart(index) + searchBlock(before, block, 0, block.count);
 }

@@ -344,12 +344,12 @@ struct Table::Impl {
   // The rows of the view for the current order and filter; the current entry is left to the
   // caller.
   void computeView() {
+    computeView(orderField(), filterActive() ? findField(filter->field) : -1);
+  }
+  // The same with the fields of the current order and of the active filter already found.
+  void computeView(int order_field, int filter_field) {
     view_list.clear();
-    view_field = orderField();
-    int filter_field = -1;
-    if (filterActive()) {
-      filter_field = findField(filter->field);
-    }
+    view_field = order_field;
     if (filterActive() && filter_field < 0) {
       view_kind = ViewKind::kList;  // no entry has that field, so none passes
     } else if (view_field >= 0 && (!filterActive() || filter_field == view_field)) {
@@ -886,6 +886,31 @@ void Table::selectOrderAndFilterText(const std::string& order_name, const std::s
   t.filter_text = text;
   t.filter = std::move(parsed);
   t.rebuildViewAtFirst();
+  t.eof = !t.has_current;
+  t.notifyReset();
+}
+
+void Table::selectOrderAndPrefixFilter(const std::string& order_name,
+                                       std::string_view field_name, std::string_view prefix) {
+  Impl& t = *impl_;
+  if (!t.open || !t.filtered || prefix.empty() || !IsFilterFieldName(field_name)) {
+    selectOrderAndFilterText(order_name, PrefixFilterText(field_name, prefix));
+    return;
+  }
+  // What parsing PrefixFilterText(field_name, prefix) gives, checked as selectOrderAndFilterText
+  // checks it, without building anything new.
+  const int index = DeclaredOrderIndex(t, order_name);
+  t.endPending();
+  const int order_field = index >= 0 ? t.fieldIndex(t.declared[index].field) : -1;
+  const int filter_field = t.fieldIndex(field_name);
+  t.order = index;
+  AssignPrefixFilterText(t.filter_text, field_name, prefix);
+  if (!t.filter) t.filter.emplace();
+  t.filter->field.assign(field_name);
+  t.filter->constant.assign(prefix);
+  t.filter->prefix = true;
+  t.computeView(order_field, filter_field);
+  t.setRow(0);
   t.eof = !t.has_current;
   t.notifyReset();
 }

@@ -87,6 +87,11 @@ class Table {
   // selectOrder(order_name) followed by setFilterText(text), with the view computed once: when
   // both change, the view in between (the old filter in the new order) is never built.
   void selectOrderAndFilterText(const std::string& order_name, const std::string& text);
+  // selectOrderAndFilterText(order_name, PrefixFilterText(field_name, prefix)) (view_filter.h),
+  // with the filter made from its parts instead of parsed from its text: the lookup narrows the
+  // view this way on every call.
+  void selectOrderAndPrefixFilter(const std::string& order_name, std::string_view field_name,
+                                  std::string_view prefix);
   // Keeps the text; if open and filtered, applies it at once and makes the first entry current.
   // Only the form  field = 'constant'  (see view_filter.h) is accepted; any other text is an error.
   void setFilterText(const std::string& text);

@@ -58,14 +58,27 @@ ViewFilter ParseViewFilter(std::string_view text) {
 }
 
 std::string PrefixFilterText(std::string_view field, std::string_view prefix) {
-  std::string text(field);
-  text += " = '";
-  for (char c : prefix) {
-    text += c;
-    if (c == '\'') text += '\'';
-  }
-  text += "*'";
+  std::string text;
+  AssignPrefixFilterText(text, field, prefix);
   return text;
+}
+
+void AssignPrefixFilterText(std::string& out, std::string_view field, std::string_view prefix) {
+  out.assign(field);
+  out += " = '";
+  for (char c : prefix) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  out += "*'";
+}
+
+bool IsFilterFieldName(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    if (!IsNameChar(c)) return false;
+  }
+  return true;
 }
 
 }  // namespace zolvik

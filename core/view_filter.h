@@ -21,6 +21,10 @@ ViewFilter ParseViewFilter(std::string_view text);
 // The prefix filter text for a field and a prefix, apostrophes doubled:
 // PrefixFilterText("Engleski", "O'") == "Engleski = 'O''*'".
 std::string PrefixFilterText(std::string_view field, std::string_view prefix);
+// The same text written into `out`, which keeps its storage.
+void AssignPrefixFilterText(std::string& out, std::string_view field, std::string_view prefix);
+// Whether a name is one a filter text can hold as its field: letters, digits and "_".
+bool IsFilterFieldName(std::string_view name);
 
 }  // namespace zolvik
 

@@ -153,8 +153,8 @@ void TranslateWord(Table& table, LookupDisplay& display, std::string_view text,
     } else {
       // The order and the prefix filter of the first one or two characters in one step: in
       // between, the old filter in the new order would be a view that nobody looks at.
-      table.selectOrderAndFilterText(
-          fields->order, PrefixFilterText(fields->searched, search.substr(0, 2)));
+      table.selectOrderAndPrefixFilter(fields->order, fields->searched,
+                                       std::string_view(search).substr(0, 2));
     }
   }
   display.clearTranslations();
