@@ -34,6 +34,7 @@ OrderList& OrderList::operator=(OrderList&&) noexcept = default;
 
 void OrderList::adopt(const uint32_t* entries, const uint64_t* keys, size_t count) {
   clear();
+  version_ += 1;
   blocks_.reserve((count + kBlockItems - 1) / kBlockItems);
   for (size_t start = 0; start < count; start += kBlockItems) {
     Block block;
@@ -57,6 +58,7 @@ void OrderList::clear() {
   group_last_entries_.clear();
   starts_.assign(1, 0);
   size_ = 0;
+  version_ += 1;
   hint_valid_ = false;
 }
 
@@ -146,6 +148,7 @@ OrderList::OwnedItems& OrderList::own(Block& block) {
 }
 
 void OrderList::insert(size_t rank, uint32_t entry, uint64_t key) {
+  version_ += 1;
   if (blocks_.empty()) {
     Block block;
     own(block);
@@ -198,6 +201,7 @@ void OrderList::insert(size_t rank, uint32_t entry, uint64_t key) {
 }
 
 void OrderList::erase(size_t rank) {
+  version_ += 1;
   const Position p = locate(rank);
   Block& block = blocks_[p.block];
   const size_t offset = rank - p.start;
@@ -217,6 +221,29 @@ void OrderList::erase(size_t rank) {
     if (offset == block.count) noteLast(p.block);
     addCount(p.block, -1);
   }
+}
+
+std::optional<std::pair<size_t, size_t>> OrderList::rangeOfLeadingBytes(uint32_t low,
+                                                                        uint32_t high) const {
+  if (size_ < kLeadIndexItems) return std::nullopt;
+  if (lead_index_.empty() || lead_version_ != version_) buildLeadIndex();
+  low = std::min<uint32_t>(low, 0x10000);
+  high = std::clamp<uint32_t>(high, low, 0x10000);
+  return std::make_pair(size_t{lead_index_[low]}, size_t{lead_index_[high]});
+}
+
+void OrderList::buildLeadIndex() const {
+  lead_index_.resize(0x10001);
+  uint32_t next = 0;  // the first value whose rank is not known yet
+  uint32_t rank = 0;
+  forEachBlock([&](const uint32_t*, const uint64_t* keys, size_t count) {
+    for (size_t i = 0; i < count; ++i, ++rank) {
+      const auto lead = static_cast<uint32_t>(keys[i] >> 48);
+      while (next <= lead) lead_index_[next++] = rank;
+    }
+  });
+  while (next <= 0x10000) lead_index_[next++] = rank;
+  lead_version_ = version_;
 }
 
 size_t OrderList::findEntry(uint32_t entry) const {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zolvik {
@@ -66,6 +68,13 @@ class OrderList {
   void insert(size_t rank, uint32_t entry, uint64_t key);  // rank <= size()
   void erase(size_t rank);                                 // rank < size()
 
+  // The ranks [first, last) of the items whose inline key's first two bytes, read as one number,
+  // lie in [low, high) (high at most 0x10000). Answered from the first rank of every two-byte
+  // value, kept for lists of kLeadIndexItems items or more and made again by one pass over the
+  // keys at the first call after a change; nullopt for smaller lists. A view of a one- or
+  // two-character prefix, which every lookup narrows to first, is then one read, not two searches.
+  std::optional<std::pair<size_t, size_t>> rangeOfLeadingBytes(uint32_t low, uint32_t high) const;
+
   // Calls visit(entries, keys, count) for each block in order.
   template <typename Visit>
   void forEachBlock(Visit visit) const;
@@ -106,7 +115,16 @@ class OrderList {
   uint32_t searchBlock(const Before& before, const Block& block, uint32_t first,
                        uint32_t last) const;
 
+  static constexpr size_t kLeadIndexItems = 4096;
+  void buildLeadIndex() const;
+
   std::vector<Block> blocks_;
+  // Counts the changes of the items, so that the lead index knows when it is out of date.
+  uint64_t version_ = 0;
+  // lead_index_[v]: the first rank whose key's first two bytes are v or more (65537 ranks), made
+  // for version lead_version_.
+  mutable std::vector<uint32_t> lead_index_;
+  mutable uint64_t lead_version_ = 0;
   // The last item of each block, in dense arrays so that finding a block touches no block.
   std::vector<uint64_t> last_keys_;
   std::vector<uint32_t> last_entries_;
@@ -186,6 +204,9 @@ size_t OrderList::partitionPoint(Before before) const {
   const size_t group_end = std::min(blocks_.size(), (lo + 1) * kGroupBlocks) - 1;
   const size_t index = findBlock(before, lo * kGroupBlocks, group_end);
   const Block& block = blocks_[index];
+  // The next locate is most likely near the answer.
+  hint_block_ = index;
+  hint_valid_ = true;
   return blockStart(index) + searchBlock(before, block, 0, block.count);
 }
 
@@ -220,6 +241,8 @@ size_t OrderList::partitionPoint(Before before, size_t from, size_t to) const {
   const uint32_t first = index == first_block ? static_cast<uint32_t>(from - starts_[index]) : 0;
   const uint32_t last =
       index == end_block ? static_cast<uint32_t>(to - starts_[index]) : block.count;
+  hint_block_ = index;
+  hint_valid_ = true;
   return blockStart(index) + searchBlock(before, block, first, last);
 }
 

@@ -182,6 +182,8 @@ struct Table::Impl {
     return index;
   }
   int orderField() const { return order < 0 ? -1 : findField(declared[order].field); }
+  // The same, known without a search when the view is a range of that order's ranks.
+  int viewOrderField() const { return view_kind == ViewKind::kRange ? view_field : orderField(); }
 
   // --- orders ---
   // Whether an item of a field's order comes before (text, entry) in that order.
@@ -241,6 +243,19 @@ struct Table::Impl {
   }
   // The ranks of the entries whose field begins with (or equals) `constant`, order `field`.
   std::pair<size_t, size_t> rangeOf(size_t field, const std::string& constant, bool prefix) const {
+    // A prefix of one or two bytes is decided by the first two bytes of the inline keys (a zero
+    // byte there would also stand for a shorter text, so such a prefix is searched).
+    if (prefix && !constant.empty() && constant.size() <= 2 && constant.front() != '\0' &&
+        constant.back() != '\0') {
+      const uint32_t lead = uint32_t{static_cast<unsigned char>(constant[0])} << 8;
+      const auto range =
+          constant.size() == 1
+              ? orders[field].rangeOfLeadingBytes(lead, lead + 0x100)
+              : orders[field].rangeOfLeadingBytes(
+                    lead | static_cast<unsigned char>(constant[1]),
+                    (lead | static_cast<unsigned char>(constant[1])) + 1);
+      if (range) return *range;
+    }
     const PrefixProbe probe(constant);
     const size_t lo = partitionByProbe(field, probe, [](int r) { return r < 0; });
     size_t hi;
@@ -1190,7 +1205,7 @@ std::pair<int64_t, int64_t> Table::rowsWithPrefix(std::string_view prefix, int64
   const int64_t size = t.open ? static_cast<int64_t>(t.viewSize()) : 0;
   from = std::clamp<int64_t>(from, 0, size);
   to = std::clamp<int64_t>(to, from, size);
-  const int field = t.open ? t.orderField() : -1;
+  const int field = t.open ? t.viewOrderField() : -1;
   if (field < 0 || from == to) return {from, from};
   const PrefixProbe probe(prefix);
   if (t.view_kind == Impl::ViewKind::kRange) {
@@ -1217,7 +1232,7 @@ int Table::orderFieldIndex() const { return impl_->open ? impl_->orderField() : 
 
 uint64_t Table::orderKeyAtRow(int64_t row) const {
   const Impl& t = *impl_;
-  const int field = t.open ? t.orderField() : -1;
+  const int field = t.open ? t.viewOrderField() : -1;
   if (field < 0 || row < 0 || static_cast<size_t>(row) >= t.viewSize()) return 0;
   if (t.view_kind == Impl::ViewKind::kRange) {
     return t.orders[field].keyAt(t.view_lo + static_cast<size_t>(row));

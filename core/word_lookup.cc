@@ -20,6 +20,8 @@ namespace {
 constexpr size_t kMaxCountedChars = 10;
 // An inline key (order_list.h) holds the first seven bytes of a text and its length up to 8.
 constexpr size_t kKeyBytes = 8;
+// A range of this many rows or fewer is read entry by entry rather than narrowed further.
+constexpr int64_t kScanRows = 16;
 
 struct Fields {
   const char* order;
@@ -68,9 +70,11 @@ class BestEntrySearch {
   void Descend(int64_t begin, int64_t end) {
     if (begin >= end) return;
     const size_t depth = variant_.size();
-    const size_t counted = std::min(depth, kMaxCountedChars);
-    int64_t& first = first_row_at_depth_[counted];
-    if (first < 0 || begin < first) first = begin;
+    Note(depth, begin);
+    if (end - begin <= kScanRows) {
+      Scan(begin, end, depth);
+      return;
+    }
 
     if (depth == search_.size()) {
       // Entries equal to the variant sort first in its range (it is a prefix of the rest); a
@@ -101,6 +105,58 @@ class BestEntrySearch {
         Extend(small, begin, end);
       }
     }
+  }
+
+  // Remembers a row that agrees with the search in `depth` characters, if it is the first.
+  void Note(size_t depth, int64_t row) {
+    int64_t& first = first_row_at_depth_[std::min(depth, kMaxCountedChars)];
+    if (first < 0 || row < first) first = row;
+  }
+
+  // What the descent below a range would find, read entry by entry: every row of [begin, end)
+  // agrees with the search in its first `depth` characters; how far each agrees beyond them
+  // decides the rows noted and whether it is an exact match. The inline keys, which lie together,
+  // settle most rows; the few texts still needed are fetched together, so that their cache
+  // misses overlap where a search would wait for each in turn.
+  void Scan(int64_t begin, int64_t end, size_t depth) {
+    const size_t count = static_cast<size_t>(end - begin);
+    std::array<size_t, kScanRows> agreed;
+    std::array<std::string_view, kScanRows> words;  // empty data: settled by the key
+    for (size_t i = 0; i < count; ++i) {
+      const int64_t row = begin + static_cast<int64_t>(i);
+      const uint64_t key = table_.orderKeyAtRow(row);
+      const size_t length = key & 0xFF;  // the text's length, or 8 for 8 and more
+      const size_t known = std::min(length, kKeyBytes - 1);
+      size_t a = depth;
+      while (a < known && a < search_.size() &&
+             UpperByte(static_cast<char>(key >> (56 - 8 * a))) == search_[a]) {
+        ++a;
+      }
+      agreed[i] = a;
+      words[i] = std::string_view();
+      // A text longer than the key that agrees as far as the key goes is read on, when the
+      // search goes further too.
+      if (length == kKeyBytes && a >= known && search_.size() >= kKeyBytes) {
+        words[i] = table_.valueAtRow(row, field_).value_or(std::string_view());
+        Prefetch(words[i].data());
+      } else if (a == search_.size() && length == a) {
+        exact_rows_.push_back(row);
+      }
+    }
+    for (size_t i = 0; i < count; ++i) {
+      const int64_t row = begin + static_cast<int64_t>(i);
+      size_t a = agreed[i];
+      const std::string_view word = words[i];
+      if (word.data() != nullptr) {
+        while (a < word.size() && a < search_.size() && UpperByte(word[a]) == search_[a]) ++a;
+        if (a == search_.size() && word.size() == a) exact_rows_.push_back(row);
+      }
+      for (size_t d = depth + 1; d <= a; ++d) Note(d, row);
+    }
+  }
+
+  static char UpperByte(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
   }
 
   // Whether the word at a row has exactly `length` characters.

@@ -312,6 +312,59 @@ TEST(TableTest, OrderAndFilterInOneStepEqualTheTwoSteps) {
   EXPECT_EQ(Walk(*table), (std::vector<std::string>{"KUB", "KUPE", "KUCA", "KU"}));
 }
 
+// Orders of a few thousand entries answer views of one- and two-byte prefixes from the first two
+// bytes of their keys; the views must stay those the filter defines, also for bytes a short key
+// pads with (zero), after a change, and when the view is narrowed from the filter's parts.
+TEST(TableTest, PrefixViewsOfALargeOrderAreThoseTheFilterDefines) {
+  std::mt19937 random(7);
+  const std::string alphabet("AB'a\0\xFF", 6);
+  const auto word = [&](size_t max_length) {
+    std::string w;
+    for (size_t n = random() % (max_length + 1); n > 0; --n) w += alphabet[random() % 6];
+    return w;
+  };
+  std::vector<Pair> pairs;
+  for (int i = 0; i < 6000; ++i) {
+    pairs.push_back({random() % 50 == 0 ? Value() : Value(word(4)), Value(word(3))});
+  }
+  auto table = MakeTable(pairs);
+  auto parsed = MakeTable(pairs);
+  for (Table* t : {table.get(), parsed.get()}) t->setFiltered(true);
+  const auto expected = [&](const std::string& prefix) {
+    std::vector<std::string> texts;
+    for (const Pair& p : pairs) {
+      if (p.first && p.first->compare(0, prefix.size(), prefix) == 0) texts.push_back(*p.first);
+    }
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  };
+  const std::vector<std::string> prefixes = {"A",  "a",  "'",  std::string(1, '\0'), "\xFF",
+                                             "AB", "Ba", "'A", std::string("A\0", 2),
+                                             std::string("\0A", 2), "\xFF\xFF", "Q", "AQ"};
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& prefix : prefixes) {
+      SCOPED_TRACE("round " + std::to_string(round) + " prefix of " +
+                   std::to_string(prefix.size()) + " [" + prefix + "]");
+      parsed->selectOrderAndFilterText("Engleski", PrefixFilterText("Engleski", prefix));
+      table->selectOrderAndPrefixFilter("Engleski", "Engleski", prefix);
+      EXPECT_EQ(Walk(*table), expected(prefix));
+      EXPECT_EQ(Walk(*parsed), expected(prefix));
+      EXPECT_EQ(table->filterText(), parsed->filterText());
+      EXPECT_EQ(table->currentOrder(), parsed->currentOrder());
+    }
+    // A change, and the views see it.
+    for (const std::string& prefix : prefixes) {
+      pairs.push_back({prefix + "B", "NEW"});
+      for (Table* t : {table.get(), parsed.get()}) {
+        t->append();
+        t->setFieldText("Engleski", prefix + "B");
+        t->setFieldText("Srpski", "NEW");
+        t->post();
+      }
+    }
+  }
+}
+
 TEST(TableTest, NullIsNotEmptyAndTextsAreCutToTheWidth) {
   auto table = MakeTable({}, 4);
   table->append();

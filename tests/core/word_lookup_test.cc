@@ -271,5 +271,36 @@ TEST(WordLookupTest, SameResultAsScanningTheView) {
   }
 }
 
+// A dictionary of several thousand entries, where the orders answer the two-character view from
+// their keys' first bytes and ranges hold many blocks; words are added between lookups.
+TEST(WordLookupTest, SameResultAsScanningALargeDictionaryThatChanges) {
+  RandomDictionary random(2024);
+  std::vector<Pair> pairs = random.Pairs(6000);
+  auto fast_table = MakeMainTable(pairs);
+  auto scan_table = MakeMainTable(pairs);
+  RecordingDisplay fast_display;
+  RecordingDisplay scan_display;
+  for (int i = 0; i < 200; ++i) {
+    if (i % 40 == 39) {
+      const Pair added = random.Pairs(1).front();
+      for (Table* t : {fast_table.get(), scan_table.get()}) {
+        t->append();
+        if (added.english) t->setFieldText("Engleski", *added.english);
+        if (added.serbian) t->setFieldText("Srpski", *added.serbian);
+        t->post();
+      }
+      pairs.push_back(added);
+    }
+    const std::string text = random.Search(pairs);
+    const char* direction = random.Pick(0, 1) ? "E>S" : "S>E";
+    SCOPED_TRACE("text [" + text + "] direction [" + direction + "]");
+    TranslateWord(*fast_table, fast_display, text, direction);
+    ScanTranslateWord(*scan_table, scan_display, text, direction);
+    const Snapshot fast = Take(*fast_table, fast_display);
+    const Snapshot scan = Take(*scan_table, scan_display);
+    ASSERT_TRUE(fast == scan) << "fast: " << Describe(fast) << "\nscan: " << Describe(scan);
+  }
+}
+
 }  // namespace
 }  // namespace zolvik
