@@ -1,9 +1,12 @@
 #include "bench/dictionary_generator.h"
 
 #include <array>
+#include <fstream>
 #include <string_view>
 
+#include "core/errors.h"
 #include "core/table.h"
+#include "core/windows1250.h"
 
 namespace zolvik::bench {
 namespace {
@@ -178,6 +181,49 @@ void WriteDictionaryFile(const std::string& path, const std::vector<DictionaryPa
     table.post();
   }
   table.saveToFile(path);
+}
+
+namespace {
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out.good()) throw Error("Cannot create file " + path);
+}
+
+void AppendBigEndian32(std::string& out, uint64_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+}  // namespace
+
+void WriteTsvFile(const std::string& path, const std::vector<DictionaryPair>& pairs) {
+  std::string text;
+  for (const DictionaryPair& pair : pairs) {
+    text += YusciiToUtf8(pair.first);
+    text += '\t';
+    text += YusciiToUtf8(pair.second);
+    text += '\n';
+  }
+  WriteBytes(path, text);
+}
+
+std::string WriteStarDictFiles(const std::string& base, const std::vector<DictionaryPair>& pairs) {
+  std::string idx, dict;
+  for (const DictionaryPair& pair : pairs) {
+    idx += YusciiToUtf8(pair.first);
+    idx += '\0';
+    const std::string translation = YusciiToUtf8(pair.second);
+    AppendBigEndian32(idx, dict.size());
+    AppendBigEndian32(idx, translation.size());
+    dict += translation;
+  }
+  WriteBytes(base + ".idx", idx);
+  WriteBytes(base + ".dict", dict);
+  WriteBytes(base + ".ifo", "StarDict's dict ifo file\nversion=2.4.2\nbookname=English-Serbian\n"
+                            "wordcount=" + std::to_string(pairs.size()) + "\nidxfilesize=" +
+                            std::to_string(idx.size()) + "\nsametypesequence=m\n");
+  return base + ".ifo";
 }
 
 }  // namespace zolvik::bench

@@ -26,6 +26,14 @@ std::vector<DictionaryPair> GenerateDictionaryPairs(size_t count, uint64_t seed)
 void WriteDictionaryFile(const std::string& path, const std::vector<DictionaryPair>& pairs,
                          uint32_t width = 40);
 
+// Writes the same pairs as tab-separated UTF-8 text, the Serbian letters written as letters again,
+// so that reading it gives the pairs back.
+void WriteTsvFile(const std::string& path, const std::vector<DictionaryPair>& pairs);
+
+// Writes the same pairs as a StarDict dictionary BASE.ifo, BASE.idx, BASE.dict: an English
+// headword per pair, its translation as plain text. Returns the .ifo's path.
+std::string WriteStarDictFiles(const std::string& base, const std::vector<DictionaryPair>& pairs);
+
 }  // namespace zolvik::bench
 
 #endif  // ZOLVIK_BENCH_DICTIONARY_GENERATOR_H_

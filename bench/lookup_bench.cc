@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -30,6 +31,7 @@
 #include "core/letter_folding.h"
 #include "core/table.h"
 #include "core/word_lookup.h"
+#include "formats/pair_file.h"
 
 namespace zolvik::bench {
 namespace {
@@ -580,21 +582,102 @@ class CountingProgress : public ImportProgress {
   int64_t position = 0;
 };
 
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The main table's entries after an import, in its Engleski order, so that the imports of the
+// same pairs from different formats can be checked to leave the same table.
+uint64_t TableDigest(Table& table) {
+  uint64_t digest = 1469598103934665603ull;  // FNV-1a
+  const auto mix = [&digest](std::string_view text) {
+    for (const char c : text) digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    digest = (digest ^ 0xFF) * 1099511628211ull;
+  };
+  table.setFiltered(false);
+  table.selectOrder("Engleski");
+  const int english = table.fieldIndex("Engleski");
+  const int serbian = table.fieldIndex("Srpski");
+  for (int64_t row = 0; row < table.recordCount(); ++row) {
+    mix(table.valueAtRow(row, english).value_or(""));
+    mix(table.valueAtRow(row, serbian).value_or(""));
+  }
+  return digest;
+}
+
+// The import source in each format the program reads; the same pairs in all of them.
+enum class SourceFormat { kDictionaryFile, kTsv, kStarDict };
+
+std::string ImportSource(SourceFormat format) {
+  // Cut to the main table's width first, as a dictionary file of that width holds them, so
+  // that every format gives the same pairs to merge.
+  std::vector<DictionaryPair> pairs = ImportPairs();
+  for (DictionaryPair& pair : pairs) {
+    pair.first.resize(std::min<size_t>(pair.first.size(), 40));
+    pair.second.resize(std::min<size_t>(pair.second.size(), 40));
+  }
+  switch (format) {
+    case SourceFormat::kDictionaryFile: {
+      const std::string path = (WorkDir() / "import_source.dat").string();
+      WriteDictionaryFile(path, pairs);
+      return path;
+    }
+    case SourceFormat::kTsv: {
+      const std::string path = (WorkDir() / "import_source.tsv").string();
+      WriteTsvFile(path, pairs);
+      return path;
+    }
+    case SourceFormat::kStarDict:
+      return WriteStarDictFiles((WorkDir() / "import_source").string(), pairs);
+  }
+  return "";
+}
+
+// The digest of the table that the dictionary file's import leaves, for the other formats.
+uint64_t& ExpectedDigest() {
+  static uint64_t digest = 0;
+  return digest;
+}
+
+// Reading and merging 500k pairs into a dictionary of a million entries, from a dictionary file
+// (the peer: the program's own format, loaded as it is stored) and from the same pairs as
+// tab-separated text and as a StarDict dictionary, read into pairs and merged the same way.
 void BM_ImportMerge(benchmark::State& state) {
-  const std::string source_path = (WorkDir() / "import_source.dat").string();
-  WriteDictionaryFile(source_path, ImportPairs());
+  const auto format = static_cast<SourceFormat>(state.range(0));
+  const std::string source_path = ImportSource(format);
   int64_t added = 0;
   for (auto _ : state) {
     auto main_table = LoadMainTable(kImportMainEntries);
     Table source("cdsImport");
     CountingProgress progress;
+    // The processor time of this thread: the machine may be shared, and the import is one
+    // thread's work; the wall time is reported beside it.
+    const double cpu_start = ThreadCpuSeconds();
     const auto start = Clock::now();
-    added = ImportDictionaryFile(source_path, source, *main_table, progress).added;
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    added = ImportDictionaryFileWith(source_path, source, *main_table, progress, LoadImportSource)
+                .added;
+    state.counters["wall_ms"] =
+        1000 * std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(ThreadCpuSeconds() - cpu_start);
+    const uint64_t digest = TableDigest(*main_table);
+    if (format == SourceFormat::kDictionaryFile) {
+      ExpectedDigest() = digest;
+    } else if (ExpectedDigest() != 0 && digest != ExpectedDigest()) {
+      state.SkipWithError("the import left another table than the dictionary file's import");
+    }
   }
   state.counters["added"] = static_cast<double>(added);
 }
-BENCHMARK(BM_ImportMerge)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportMerge)
+    ->ArgName("format")  // 0 dictionary file, 1 tab-separated text, 2 StarDict
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SqliteImportMerge(benchmark::State& state) {
   const std::vector<DictionaryPair>& source = ImportPairs();

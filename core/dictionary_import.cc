@@ -181,15 +181,15 @@ std::vector<uint32_t> PairsToAppend(const std::vector<Pair>& pairs,
 // time. This computes the same result in bulk: which pairs are appended is decided by merging the
 // sorted source with the main table's Engleski order, the pairs are appended in one operation,
 // and the main table is then left where the last source pair's step would have left it.
-ImportOutcome ImportDictionaryFile(const std::string& path, Table& source, Table& main_table,
-                                   ImportProgress& progress) {
+ImportOutcome ImportDictionaryFileWith(const std::string& path, Table& source, Table& main_table,
+                                       ImportProgress& progress, const ImportSourceLoader& load) {
   ImportOutcome outcome;
   if (path.find(kRefusalMarker) != std::string::npos) {
     outcome.refused = true;
     return outcome;
   }
 
-  source.loadFromFile(path);
+  load(path, source);
   source.open();
   source.first();
   const int64_t count = source.recordCount();
@@ -250,6 +250,13 @@ ImportOutcome ImportDictionaryFile(const std::string& path, Table& source, Table
   source.moveToRow(count - 1);
   source.next();
   return outcome;
+}
+
+ImportOutcome ImportDictionaryFile(const std::string& path, Table& source, Table& main_table,
+                                   ImportProgress& progress) {
+  return ImportDictionaryFileWith(
+      path, source, main_table, progress,
+      [](const std::string& file, Table& table) { table.loadFromFile(file); });
 }
 
 std::vector<std::string> ImportOutcomeMessages(const ImportOutcome& outcome,

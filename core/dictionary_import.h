@@ -2,6 +2,7 @@
 #define ZOLVIK_CORE_DICTIONARY_IMPORT_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,12 +25,21 @@ struct ImportOutcome {
   int64_t added = 0;     // pairs appended to the main table
 };
 
+// Fills the source table of an import from the chosen file, closing it first; on an error it
+// leaves the source closed.
+using ImportSourceLoader = std::function<void(const std::string& path, Table& source)>;
+
 // Merges the pairs of the file at `path` into `main_table`: a pair is appended only when the main
 // table holds no entry with the same English and the same Serbian text (byte for byte). Loads the
-// file into `source` (closing it first). Leaves the main table unfiltered in its "Engleski" order.
-// Errors of the table component end the merge, keeping what was appended before.
+// file into `source` as a dictionary file (Table::loadFromFile). Leaves the main table
+// unfiltered in its "Engleski" order. Errors of the table component end the merge, keeping what
+// was appended before; an error of the loading ends it before anything is merged.
 ImportOutcome ImportDictionaryFile(const std::string& path, Table& source, Table& main_table,
                                    ImportProgress& progress);
+
+// The same with the source filled by `load`, for files of other formats.
+ImportOutcome ImportDictionaryFileWith(const std::string& path, Table& source, Table& main_table,
+                                       ImportProgress& progress, const ImportSourceLoader& load);
 
 // The warning-box texts for an outcome, in the order they are shown, by interface language
 // ("Serbian" or "English"; any other value: none).

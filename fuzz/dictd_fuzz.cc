@@ -12,7 +12,8 @@
 
 #include "core/errors.h"
 #include "core/serbian_cyrillic.h"
-#include "tools/zolvik_dict/dictd_reader.h"
+#include "formats/dictd_reader.h"
+#include "formats/gzip.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   if (data.starts_with("\x1F\x8B")) {
     constexpr uint64_t kLimit = 1 << 20;
     try {
-      data = dictd::InflateGzip(data, "fuzz.dict.dz", kLimit);
+      data = zolvik::InflateGzip(data, "fuzz.dict.dz", kLimit);
     } catch (const zolvik::Error&) {
       return 0;
     }
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     Check(entry.line >= 1);
     Check(entry.headword.find('\t') == std::string::npos);
     if (entry.offset > data.size() || entry.length > data.size() - entry.offset) continue;
-    const dictd::Article article =
+    const zolvik::Article article =
         dictd::ParseArticle(std::string_view(data).substr(entry.offset, entry.length));
     for (const std::string& translation : article.translations) {
       Check(Tidy(translation));

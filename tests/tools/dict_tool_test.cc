@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -18,8 +17,9 @@
 #include <vector>
 
 #include "core/table.h"
+#include "formats/dictd_reader.h"
+#include "tests/formats/dictionary_fixtures.h"
 #include "tests/support/in_child.h"
-#include "tools/zolvik_dict/dictd_reader.h"
 
 namespace zolvik {
 namespace {
@@ -44,11 +44,10 @@ std::string ReadFile(const fs::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  ASSERT_TRUE(out.good()) << path;
-}
+using testing::DictdArticle;
+using testing::DictdNumber;
+using testing::Gzip;
+using testing::WriteFile;
 
 Lines SplitLines(const std::string& text) {
   Lines lines;
@@ -58,45 +57,6 @@ Lines SplitLines(const std::string& text) {
 }
 
 std::multiset<std::string> AsSet(const Lines& lines) { return {lines.begin(), lines.end()}; }
-
-// gzip with an extra field in the header, as dictzip writes its random-access table there.
-std::string Gzip(const std::string& data) {
-  z_stream stream{};
-  EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8,
-                         Z_DEFAULT_STRATEGY),
-            Z_OK);
-  unsigned char extra[] = {'R', 'A', 6, 0, 1, 0, 0, 0x40, 1, 0};  // "RA", version 1, one chunk
-  gz_header header{};
-  header.extra = extra;
-  header.extra_len = sizeof extra;
-  EXPECT_EQ(deflateSetHeader(&stream, &header), Z_OK);
-  std::string out(deflateBound(&stream, data.size()) + 64, '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  stream.avail_in = static_cast<uInt>(data.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
-}
-
-// A number in dictd's base-64 digits.
-std::string DictdNumber(uint64_t value) {
-  static const char kDigits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), kDigits[value % 64]);
-    value /= 64;
-  } while (value > 0);
-  return digits;
-}
-
-struct Article {
-  std::string index_headword;
-  std::string text;
-};
 
 class DictToolTest : public ::testing::Test {
  protected:
@@ -133,16 +93,9 @@ class DictToolTest : public ::testing::Test {
   }
 
   // BASE.index and BASE.dict (or BASE.dict.dz) holding the articles one after the other.
-  std::string WriteDictd(const std::string& name, const std::vector<Article>& articles,
+  std::string WriteDictd(const std::string& name, const std::vector<DictdArticle>& articles,
                          bool compressed) {
-    std::string data, index;
-    for (const Article& article : articles) {
-      index += article.index_headword + "\t" + DictdNumber(data.size()) + "\t" +
-               DictdNumber(article.text.size()) + "\n";
-      data += article.text;
-    }
-    Write(name + ".index", index);
-    Write(name + (compressed ? ".dict.dz" : ".dict"), compressed ? Gzip(data) : data);
+    testing::WriteDictd(dir_ / name, articles, compressed);
     return Path(name);
   }
 
@@ -405,7 +358,7 @@ TEST_F(DictToolTest, MergeOfABadSourceFailsAndLeavesTheTarget) {
 // --- from-dictd -------------------------------------------------------------------------------
 
 // Description entries come first and last, as dictfmt writes them.
-const std::vector<Article> kEngSrp = {
+const std::vector<DictdArticle> kEngSrp = {
     {"00databaseinfo", "English-Serbian test dictionary\n\nSize: 7 headwords\n"},
     {"00databaseshort", "English-Serbian test dictionary ver. 1\n"},
     {"april", "April /eiprəl/\nаприл, травањ\n"},
@@ -419,7 +372,7 @@ const std::vector<Article> kEngSrp = {
     {"tea", "tea /tiː/\nчај, чай\n"},  // the Russian й has no Windows-1250 form
     {"00databaseurl", "unknown\n"},
 };
-const std::vector<Article> kSrpEng = {
+const std::vector<DictdArticle> kSrpEng = {
     {"00databaseinfo", "Serbian-English test dictionary\n"},
     {"април", "април /ˈaprɪl/\nApril\n"},                           // also in eng-srp
     {"језик", "језик /jˈezɪk/\n1. tongue\n2. language\n"},
@@ -597,6 +550,99 @@ TEST_F(DictToolTest, CompressedDataIsInflatedOnlyAsFarAsTheIndexReaches) {
       << far.err;
 }
 
+TEST_F(DictToolTest, FromDictdMakesHeadwordsCutShortWholeOrLeavesThemOut) {
+  const std::string eng_srp = WriteDictd(
+      "eng-srp",
+      {{"house", "house /haus/\nкућа\n"},
+       {"house", "house /hausɔfwəːʃip/\nцрква\n"},  // house of worship
+       {"church", "church /tʃəːtʃ/\nцрква\n"},
+       {"so", "so /soulɔŋ/\nдовиђења\n"}},  // so long; the other direction does not say
+      /*compressed=*/false);
+  const std::string srp_eng =
+      WriteDictd("srp-eng",
+                 {{"кућа", "кућа /kˈuːtɕa/\nhouse\n"},
+                  {"црква", "црква /tsrkvˈa/\nchurch, house of worship\n"}},
+                 /*compressed=*/false);
+  const Result r =
+      RunTool({"from-dictd", Path("out.dat"), "--eng-srp", eng_srp, "--srp-eng", srp_eng});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(AsSet(Dump(Path("out.dat"))),
+            AsSet({"HOUSE\tKUĆA", "HOUSE OF WORSHIP\tCRKVA", "CHURCH\tCRKVA"}));
+  EXPECT_NE(r.out.find("cut short to a phrase's first word: 1 made whole from the other "
+                       "direction, 1 left out"),
+            std::string::npos)
+      << r.out;
+}
+
+// --- from-stardict --------------------------------------------------------------------------
+
+TEST_F(DictToolTest, FromStarDictWritesEachTranslationOnceInTheStoredForm) {
+  testing::StarDictFixture fixture;
+  fixture.bookname = "Serbian-English";
+  fixture.sametypesequence = "tm";
+  const std::string zero(1, '\0');
+  fixture.entries = {{"кућа", "kuːtɕa" + zero + "house, home"},
+                     {"пас", "pas" + zero + "1. dog\n2. hound; dog"},
+                     {"мачка", "matʃka" + zero + "cat\xE2\x80\x8B"}};  // U+200B: skipped
+  fixture.synonyms = {{"кучка", 1}};
+  fixture.compressed = true;
+  const std::string ifo = testing::WriteStarDict(dir_ / "dict", fixture);
+  Result r = RunTool({"from-stardict", ifo, Path("out.dat")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(AsSet(Dump(Path("out.dat"))),
+            AsSet({"HOUSE\tKUĆA", "HOME\tKUĆA", "DOG\tPAS", "HOUND\tPAS", "DOG\tKUČKA",
+                   "HOUND\tKUČKA"}));
+  EXPECT_NE(r.out.find("4 articles (Serbian headwords), 9 translation pairs"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("2 repeated pairs left out, 1 skipped"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("U+200B"), std::string::npos) << r.err;
+
+  // The headwords' language can be given.
+  r = RunTool({"from-stardict", ifo, Path("out.dat"), "--headwords", "english", "--force"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(AsSet(Dump(Path("out.dat"))).count("KUĆA\tHOUSE"), 1u);
+}
+
+TEST_F(DictToolTest, FromStarDictFailsOnBrokenInputAndWritesNothing) {
+  testing::StarDictFixture fixture;
+  fixture.entries = {{"one", "jedan"}, {"two", "dva"}};
+  struct Case {
+    const char* name;
+    void (*spoil)(const fs::path& base);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"truncated idx", [](const fs::path& b) { fs::resize_file(b.string() + ".idx", 20); },
+       "d.idx, byte 12 (entry 2): the index ends inside the entry"},
+      {"offset past the end", [](const fs::path& b) { fs::resize_file(b.string() + ".dict", 5); },
+       "d.idx, entry 2 ('two'): the article at offset 5, 3 bytes long, lies beyond the end"},
+      {"wrong wordcount",
+       [](const fs::path& b) {
+         WriteFile(b.string() + ".ifo",
+                   "StarDict's dict ifo file\nversion=2.4.2\nwordcount=1\nidxfilesize=24\n"
+                   "sametypesequence=m\n");
+       },
+       "d.ifo: wordcount is 1, but"},
+      {"broken gzip",
+       [](const fs::path& b) {
+         fs::remove(b.string() + ".dict");
+         WriteFile(b.string() + ".dict.dz", testing::Gzip("jedandva").substr(0, 12));
+       },
+       "d.dict.dz: the compressed data ends too early"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string ifo = testing::WriteStarDict(dir_ / "d", fixture);
+    c.spoil(dir_ / "d");
+    const Result r = RunTool({"from-stardict", ifo, Path("out.dat")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(Path("out.dat")));
+    fs::remove(dir_ / "d.dict.dz");
+  }
+}
+
 // --- the command line -------------------------------------------------------------------------
 
 TEST_F(DictToolTest, CommandLineMistakesAreUsageErrors) {
@@ -611,6 +657,8 @@ TEST_F(DictToolTest, CommandLineMistakesAreUsageErrors) {
       {"from-tsv", in, "a.dat", "--width", "12x"},
       {"from-tsv", in, "a.dat", "--encoding", "latin1"},
       {"from-tsv", in, "a.dat", "--force=yes"},
+      {"from-stardict", "a.ifo"},
+      {"from-stardict", "a.ifo", "a.dat", "--headwords", "french"},
       {"dump", in, "--bogus"},
       {"info", "--raw", in},
       {"merge", in},

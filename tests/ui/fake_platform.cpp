@@ -81,8 +81,9 @@ bool FakePlatform::confirm(const QString& text, const QString& title) {
   return confirm_answer;
 }
 
-QString FakePlatform::chooseFileToOpen(QWidget*, const QString&, const QString&) {
+QString FakePlatform::chooseFileToOpen(QWidget*, const QString& filter, const QString&) {
   ++file_dialogs;
+  file_filter = filter;
   runWhileBoxOpen();
   return file_to_open;
 }

@@ -38,6 +38,7 @@ class FakePlatform : public Platform {
 
   bool confirm_answer = true;
   QString file_to_open;  // empty: the file dialog is cancelled
+  QString file_filter;   // the filter the last file dialog was given
   bool font_ok = true;
 
   // --- what the program did -------------------------------------------------------------------

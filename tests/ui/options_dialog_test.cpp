@@ -1,6 +1,7 @@
 #include "ui/dialogs/options_dialog.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "core/table.h"
+#include "tests/formats/dictionary_fixtures.h"
 #include "tests/ui/fake_platform.h"
 #include "tests/ui/test_support.h"
 #include "ui/main/main_window.h"
@@ -301,6 +303,16 @@ TEST_F(OptionsDialogTest, ImportMergesReportsAndAlwaysRestoresTheDialogAndTheGri
       {"damaged", "damaged.dat", "English", {}, 1, 2, 100, 0},
       {"missing", "missing.dat", "English", {}, 1, 2, 100, 0},
       {"cancelled", "", "English", {}, 0, 2, 100, 0},
+      // The other formats are read into pairs and merged the same way.
+      {"tab-separated", "words.tsv", "English",
+       {"Import of words is completed!!!\r\nIn dictionary was added 1 words."}, 0, 3, 2, 1},
+      {"dictd", "freedict-eng-srp.index", "English",
+       {"Import of words is completed!!!\r\nIn dictionary was added 2 words."}, 0, 4, 3, 2},
+      {"StarDict", "eng-srp.ifo", "English",
+       {"Import of words is completed!!!\r\nIn dictionary was added 2 words."}, 0, 4, 3, 2},
+      // Bad input of those: an error, and nothing merged.
+      {"two tabs", "two-tabs.txt", "English", {}, 1, 2, 100, 0},
+      {"wrong wordcount", "wrong.ifo", "English", {}, 1, 2, 100, 0},
   };
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -312,6 +324,19 @@ TEST_F(OptionsDialogTest, ImportMergesReportsAndAlwaysRestoresTheDialogAndTheGri
   ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
   damaged.write("this is no dictionary");
   damaged.close();
+  const std::filesystem::path folder = QFile::encodeName(dir.path()).toStdString();
+  testing::WriteFile(folder / "words.tsv", "dog\tpas\ncat\tmačka\n");
+  testing::WriteFile(folder / "two-tabs.txt", "cat\tmačka\ndog\tpas\tkuče\n");
+  testing::WriteDictd(folder / "freedict-eng-srp",
+                      {{"dog", "dog /dɒɡ/\nпас, куче\n"}, {"cat", "cat\nмачка\n"}},
+                      /*compressed=*/true);
+  testing::StarDictFixture stardict;
+  stardict.sametypesequence = "h";
+  stardict.entries = {{"dog", "<i>пас</i>; куче"}, {"cat", "мачка"}};
+  testing::WriteStarDict(folder / "eng-srp", stardict);
+  testing::WriteStarDict(folder / "wrong", stardict);
+  testing::WriteFile(folder / "wrong.ifo",
+                     "StarDict's dict ifo file\nversion=2.4.2\nwordcount=3\nidxfilesize=24\n");
 
   for (const ImportCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -348,6 +373,13 @@ TEST_F(OptionsDialogTest, ImportMergesReportsAndAlwaysRestoresTheDialogAndTheGri
     EXPECT_FALSE(d.cbClipboard->isHidden());
     EXPECT_TRUE(main.GridAttached());
   }
+}
+
+TEST_F(OptionsDialogTest, TheFileDialogOffersDictionaryFilesFirstAndThenTheOtherFormats) {
+  dlg.Button3->click();  // the fake's file dialog is cancelled
+  EXPECT_EQ(p.file_filter,
+            "Dictionary database|*.dat|Tab-separated text|*.tsv;*.txt|dictd dictionary|*.index|"
+            "StarDict dictionary|*.ifo");
 }
 
 TEST_F(OptionsDialogTest, ASecondImportCountsFromZero) {

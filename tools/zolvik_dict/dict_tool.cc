@@ -16,13 +16,14 @@
 
 #include "core/dictionary_import.h"
 #include "core/errors.h"
-#include "core/input_file.h"
 #include "core/letter_folding.h"
-#include "core/serbian_cyrillic.h"
 #include "core/table.h"
-#include "core/utf8.h"
 #include "core/windows1250.h"
-#include "tools/zolvik_dict/dictd_reader.h"
+#include "formats/cut_headwords.h"
+#include "formats/dictd_reader.h"
+#include "formats/stardict_reader.h"
+#include "formats/tsv_reader.h"
+#include "formats/word_pairs.h"
 
 namespace zolvik {
 namespace {
@@ -32,13 +33,9 @@ constexpr char kSerbianField[] = "Srpski";
 // The default width leaves room for the words a user adds later in the program, which are cut to
 // the width of the file's fields.
 constexpr uint32_t kSmallestDefaultWidth = 64;
-constexpr uint32_t kLargestWidth = 65535;
+constexpr uint32_t kLargestWidth = kLargestFieldWidth;
 constexpr char kDefaultEngSrp[] = "/usr/share/dictd/freedict-eng-srp";
 constexpr char kDefaultSrpEng[] = "/usr/share/dictd/freedict-srp-eng";
-// A word list larger than this is not read: it is held whole in memory while the pairs are made.
-constexpr uint64_t kMaxTsvSize = uint64_t{512} << 20;
-// How many skipped pairs the report of from-dictd lists one by one.
-constexpr std::size_t kListedSkips = 20;
 
 // A command line the tool does not understand (exit status 2).
 struct UsageError {
@@ -52,6 +49,8 @@ constexpr char kUsage[] =
     "Usage:\n"
     "  zolvik-dict from-tsv IN.tsv OUT.dat [--width N] [--encoding utf-8|windows-1250] [--force]\n"
     "  zolvik-dict from-dictd OUT.dat [--eng-srp BASE] [--srp-eng BASE] [--width N] [--force]\n"
+    "  zolvik-dict from-stardict IN.ifo OUT.dat [--width N] [--headwords english|serbian]\n"
+    "              [--force]\n"
     "  zolvik-dict empty LIKE.dat OUT.dat [--force]\n"
     "  zolvik-dict dump IN.dat [--raw]\n"
     "  zolvik-dict info IN.dat\n"
@@ -105,11 +104,33 @@ const std::map<std::string, std::string, std::less<>>& CommandHelp() {
        "is written once. Pairs that the dictionary file cannot hold are skipped and counted:\n"
        "a character that Windows-1250 lacks, one of @ [ \\ ] ^ ` { | } ~ (which the stored form\n"
        "uses for the Serbian letters) or, without --width, a text longer than 65535 characters.\n"
+       "An article whose headword is only the first word of a phrase (\"house /hausofwe:ship/\n"
+       "crkva\" for \"house of worship\": its pronunciation is that of a longer text, or the\n"
+       "other direction gives the phrase for its translation) gets the whole phrase when the\n"
+       "other direction gives exactly one, and is left out otherwise; both are counted.\n"
        "\n"
        "  --eng-srp BASE   the English-Serbian dictionary (path without .index/.dict)\n"
        "  --srp-eng BASE   the Serbian-English dictionary\n"
        "  --width N        the width of both fields (1 to 65535); longer texts are cut to it.\n"
        "                   Default: the longest text, and at least 64.\n"
+       "  --force          replace OUT.dat if it exists\n"},
+      {"from-stardict",
+       "zolvik-dict from-stardict IN.ifo OUT.dat [--width N] [--headwords english|serbian]\n"
+       "              [--force]\n"
+       "\n"
+       "Makes a dictionary file from a StarDict dictionary: IN.ifo with IN.idx (or IN.idx.gz),\n"
+       "IN.dict (or IN.dict.dz) and, when there is one, IN.syn, whose synonyms get the\n"
+       "translations of their headwords. Each translation becomes one entry (lists and numbered\n"
+       "senses are split); markup (HTML, XDXF, pango), pronunciations and notes are left out and\n"
+       "Serbian Cyrillic is written in the Latin alphabet. Whether the headwords are English or\n"
+       "Serbian is told by the file's name or the dictionary's title (\"eng-srp\",\n"
+       "\"Serbian-English\": the language named first), else by the side with more Serbian\n"
+       "letters. A pair that occurs more than once is written once; pairs that the dictionary\n"
+       "file cannot hold are skipped and counted, as from-dictd does.\n"
+       "\n"
+       "  --width N        the width of both fields (1 to 65535); longer texts are cut to it.\n"
+       "                   Default: the longest text, and at least 64.\n"
+       "  --headwords L    english or serbian: the language of the headwords, not guessed\n"
        "  --force          replace OUT.dat if it exists\n"},
       {"empty",
        "zolvik-dict empty LIKE.dat OUT.dat [--force]\n"
@@ -165,6 +186,7 @@ const std::map<std::string, CommandForm, std::less<>>& CommandForms() {
   static const std::map<std::string, CommandForm, std::less<>> forms = {
       {"from-tsv", {2, {"width", "encoding"}, {"force"}}},
       {"from-dictd", {1, {"eng-srp", "srp-eng", "width"}, {"force"}}},
+      {"from-stardict", {2, {"width", "headwords"}, {"force"}}},
       {"empty", {2, {}, {"force"}}},
       {"dump", {1, {}, {"raw"}}},
       {"info", {1, {}, {}}},
@@ -266,80 +288,21 @@ void CheckOutput(const std::string& path, bool force) {
   }
 }
 
-// The name of a code point for error texts: the character itself and its number.
-std::string DescribeCodePoint(char32_t code_point) {
-  char number[16];
-  std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(code_point));
-  std::string text;
-  if (code_point >= 0x20 && code_point != 0x7F) {
-    text = "'";
-    AppendUtf8(text, code_point);
-    text += "' ";
-  }
-  return text + "(" + number + ")";
-}
-
-// Why a UTF-8 text has no Windows-1250 form: its first character that the code page lacks.
-std::string WhyNotWindows1250(std::string_view utf8) {
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    const std::size_t start = pos;
-    char32_t code_point = 0;
-    if (!NextCodePoint(utf8, pos, code_point)) {
-      char byte[8];
-      std::snprintf(byte, sizeof byte, "0x%02X",
-                    static_cast<unsigned>(static_cast<unsigned char>(utf8[start])));
-      return std::string("the byte ") + byte + " is not valid UTF-8";
-    }
-    if (!UnicodeToWindows1250(code_point)) {
-      return "the character " + DescribeCodePoint(code_point) + " cannot be written in Windows-1250";
-    }
-  }
-  return "the text cannot be written in Windows-1250";
-}
-
-// The stored form of a Windows-1250 text, or the reason it has none. Every text the tool stores
-// passes here: from-tsv refuses a line whose text has no stored form, from-dictd skips the pair.
-// Without a width the field is as wide as the longest text, and no field can be wider than
-// kLargestWidth.
-std::optional<std::string> StoredForm(std::string_view windows1250, std::optional<uint32_t> width,
-                                      std::string& why) {
-  // These ASCII characters are the YUSCII codes of the stored form: kept, they would read as
-  // Serbian letters.
-  const std::size_t yuscii = windows1250.find_first_of("@[\\]^`{|}~");
-  if (yuscii != std::string_view::npos) {
-    why = std::string("the character '") + windows1250[yuscii] +
-          "' would read as a Serbian letter in the stored form";
-    return std::nullopt;
-  }
-  if (!width && windows1250.size() > kLargestWidth) {
-    why = "the text is " + std::to_string(windows1250.size()) +
-          " characters long, more than a field can hold (" + std::to_string(kLargestWidth) +
-          "); --width cuts longer texts";
-    return std::nullopt;
-  }
-  return FoldEntryText(windows1250);
-}
-
-struct Pair {
-  std::string english;
-  std::string serbian;
-};
-
 // Makes an open table with the two fields and the pairs, counting the texts cut to the width.
 struct BuiltTable {
   uint32_t width = 0;
   int64_t cut_texts = 0;
 };
 
-BuiltTable FillTable(Table& table, const std::vector<Pair>& pairs, std::optional<uint32_t> width) {
+BuiltTable FillTable(Table& table, const std::vector<WordPair>& pairs,
+                     std::optional<uint32_t> width) {
   BuiltTable built;
   std::size_t longest = 0;
-  for (const Pair& pair : pairs) longest = std::max({longest, pair.english.size(), pair.serbian.size()});
+  for (const WordPair& pair : pairs) longest = std::max({longest, pair.english.size(), pair.serbian.size()});
   built.width = width ? *width
                       : static_cast<uint32_t>(std::max<std::size_t>(longest, kSmallestDefaultWidth));
   table.create({{kEnglishField, built.width}, {kSerbianField, built.width}});
-  for (const Pair& pair : pairs) {
+  for (const WordPair& pair : pairs) {
     built.cut_texts += (pair.english.size() > built.width) + (pair.serbian.size() > built.width);
     table.append();
     table.setFieldText(kEnglishField, pair.english);
@@ -369,38 +332,39 @@ void RequireDictionaryFields(const Table& table, const std::string& path) {
   }
 }
 
-// --- from-tsv ---------------------------------------------------------------------------------
+// --- from-tsv, from-dictd, from-stardict -------------------------------------------------------
 
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
+// Each pair once, in order; how many repeats were left out.
+std::size_t LeaveOutRepeats(std::vector<WordPair>& pairs) {
+  std::set<std::pair<std::string, std::string>> unique;
+  for (WordPair& pair : pairs) unique.emplace(std::move(pair.english), std::move(pair.serbian));
+  const std::size_t repeats = pairs.size() - unique.size();
+  pairs.clear();
+  pairs.reserve(unique.size());
+  for (const auto& [english, serbian] : unique) pairs.push_back({english, serbian});
+  return repeats;
 }
 
-// One side of a line in the stored form, or an Error naming the line.
-std::string StoredText(std::string_view text, bool utf8, std::optional<uint32_t> width,
-                       const std::string& where, const char* side) {
-  if (text.empty()) throw Error(where + ": the " + side + " text is empty");
-  std::string bytes;
-  if (utf8) {
-    std::optional<std::string> converted = Utf8ToWindows1250(text);
-    if (!converted) throw Error(where + ": " + WhyNotWindows1250(text));
-    bytes = std::move(*converted);
-  } else {
-    for (char c : text) {
-      if (Windows1250ToUnicode(static_cast<unsigned char>(c)) == 0xFFFD) {
-        char byte[8];
-        std::snprintf(byte, sizeof byte, "0x%02X",
-                      static_cast<unsigned>(static_cast<unsigned char>(c)));
-        throw Error(where + ": the byte " + byte + " is not a Windows-1250 character");
-      }
-    }
-    bytes = std::string(text);
+void ReportSkipped(std::ostream& err, const PairsRead& read) {
+  if (read.skipped == 0) return;
+  err << "Skipped " << read.skipped << " pair" << (read.skipped == 1 ? "" : "s")
+      << " that the dictionary file cannot hold:\n";
+  for (const std::string& s : read.skipped_examples) err << "  " << s << "\n";
+  if (read.skipped > read.skipped_examples.size()) {
+    err << "  and " << (read.skipped - read.skipped_examples.size()) << " more\n";
   }
-  std::string why;
-  std::optional<std::string> stored = StoredForm(bytes, width, why);
-  if (!stored) throw Error(where + ": the " + side + " text cannot be stored: " + why);
-  return std::move(*stored);
+}
+
+// Writes the pairs of a dictionary, each once, and reports what was left out.
+void WriteDictionaryPairs(PairsRead& read, const std::string& out_path,
+                          std::optional<uint32_t> width, std::ostream& out, std::ostream& err) {
+  ReportSkipped(err, read);
+  const std::size_t repeats = LeaveOutRepeats(read.pairs);
+  Table table(out_path);
+  const BuiltTable built = FillTable(table, read.pairs, width);
+  table.saveToFile(out_path);
+  out << repeats << " repeated pairs left out, " << read.skipped << " skipped.\n";
+  ReportWritten(out, out_path, read.pairs.size(), built, width.has_value());
 }
 
 int FromTsv(const CommandLine& line, std::ostream& out) {
@@ -408,46 +372,20 @@ int FromTsv(const CommandLine& line, std::ostream& out) {
   const std::string& out_path = line.positional[1];
   std::optional<uint32_t> width;
   if (auto text = line.value("width")) width = ParseWidth(*text, line.command);
-  bool utf8 = true;
-  if (auto encoding = line.value("encoding")) {
-    std::string name = UpperAscii(*encoding);
-    if (name == "UTF-8" || name == "UTF8") {
-      utf8 = true;
-    } else if (name == "WINDOWS-1250" || name == "CP1250") {
-      utf8 = false;
+  tsv::Encoding encoding = tsv::Encoding::kUtf8;
+  if (auto name = line.value("encoding")) {
+    const std::string upper = UpperAscii(*name);
+    if (upper == "UTF-8" || upper == "UTF8") {
+      encoding = tsv::Encoding::kUtf8;
+    } else if (upper == "WINDOWS-1250" || upper == "CP1250") {
+      encoding = tsv::Encoding::kWindows1250;
     } else {
-      throw UsageError{"--encoding is utf-8 or windows-1250, not '" + *encoding + "'",
-                       line.command};
+      throw UsageError{"--encoding is utf-8 or windows-1250, not '" + *name + "'", line.command};
     }
   }
   CheckOutput(out_path, line.flag("force"));
 
-  std::string text = ReadWholeFile(in_path, kMaxTsvSize, "a tab-separated word list");
-  std::string_view rest = text;
-  if (utf8 && rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
-  std::vector<Pair> pairs;
-  int number = 0;
-  while (!rest.empty()) {
-    ++number;
-    std::size_t end = rest.find('\n');
-    std::string_view row = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
-    if (TrimBlanks(row).empty()) continue;
-    const std::string where = in_path + ", line " + std::to_string(number);
-    const std::size_t tab = row.find('\t');
-    if (tab == std::string_view::npos) {
-      throw Error(where + ": no tab between the English and the Serbian text");
-    }
-    if (row.find('\t', tab + 1) != std::string_view::npos) {
-      throw Error(where + ": more than one tab (expected English, a tab, Serbian)");
-    }
-    Pair pair;
-    pair.english = StoredText(TrimBlanks(row.substr(0, tab)), utf8, width, where, "English");
-    pair.serbian = StoredText(TrimBlanks(row.substr(tab + 1)), utf8, width, where, "Serbian");
-    pairs.push_back(std::move(pair));
-  }
-
+  const std::vector<WordPair> pairs = tsv::ReadPairs(in_path, encoding, width);
   Table table(out_path);
   const BuiltTable built = FillTable(table, pairs, width);
   table.saveToFile(out_path);
@@ -455,18 +393,10 @@ int FromTsv(const CommandLine& line, std::ostream& out) {
   return kDictToolOk;
 }
 
-// --- from-dictd -------------------------------------------------------------------------------
-
-// The stored form of a text read from a dictd dictionary, or the reason it has none.
-std::optional<std::string> StoredDictdText(const std::string& utf8, std::optional<uint32_t> width,
-                                           std::string& why) {
-  const std::string latin = SerbianCyrillicToLatin(utf8);
-  std::optional<std::string> bytes = Utf8ToWindows1250(latin);
-  if (!bytes) {
-    why = WhyNotWindows1250(latin);
-    return std::nullopt;
-  }
-  return StoredForm(*bytes, width, why);
+std::size_t CountPairs(const std::vector<Article>& articles) {
+  std::size_t pairs = 0;
+  for (const Article& article : articles) pairs += article.translations.size();
+  return pairs;
 }
 
 int FromDictd(const CommandLine& line, std::ostream& out, std::ostream& err) {
@@ -482,58 +412,65 @@ int FromDictd(const CommandLine& line, std::ostream& out, std::ostream& err) {
   CheckOutput(out_path, line.flag("force"));
 
   struct Source {
-    std::optional<std::string> base;
-    bool english_headwords;
+    const std::optional<std::string>& base;
+    Headwords headwords;
+    std::vector<Article> articles;
   };
-  std::set<std::pair<std::string, std::string>> unique;
-  std::vector<std::string> skipped;
-  std::size_t skipped_count = 0;
-  std::size_t pair_count = 0;
-  for (const Source& source : {Source{eng_srp, true}, Source{srp_eng, false}}) {
+  Source sources[] = {{eng_srp, Headwords::kEnglish, {}}, {srp_eng, Headwords::kSerbian, {}}};
+  for (Source& source : sources) {
+    if (source.base) source.articles = dictd::ReadDictionary(*source.base);
+  }
+  // Each direction is mended with the other as it was read.
+  const std::vector<Article> as_read[] = {sources[0].articles, sources[1].articles};
+  PairsRead read;
+  CutHeadwords cut;
+  for (std::size_t i = 0; i < 2; ++i) {
+    Source& source = sources[i];
     if (!source.base) continue;
-    const std::vector<dictd::Article> articles = dictd::ReadDictionary(*source.base);
-    std::size_t pairs_here = 0;
-    for (const dictd::Article& article : articles) {
-      for (const std::string& translation : article.translations) {
-        const std::string& english = source.english_headwords ? article.headword : translation;
-        const std::string& serbian = source.english_headwords ? translation : article.headword;
-        ++pairs_here;
-        std::string why;
-        std::optional<std::string> stored_english = StoredDictdText(english, width, why);
-        std::optional<std::string> stored_serbian =
-            stored_english ? StoredDictdText(serbian, width, why) : std::nullopt;
-        if (!stored_serbian) {
-          ++skipped_count;
-          if (skipped.size() < kListedSkips) {
-            skipped.push_back(english + " / " + serbian + ": " + why);
-          }
-          continue;
-        }
-        unique.emplace(std::move(*stored_english), std::move(*stored_serbian));
-      }
-    }
-    pair_count += pairs_here;
-    out << *source.base << ": " << articles.size() << " articles, " << pairs_here
-        << " translation pairs.\n";
+    const std::size_t articles = source.articles.size();
+    const std::size_t pairs = CountPairs(source.articles);
+    const CutHeadwords mended = MendCutHeadwords(source.articles, as_read[1 - i]);
+    cut.repaired += mended.repaired;
+    cut.left_out += mended.left_out;
+    AddArticlePairs(source.articles, source.headwords, width, read);
+    out << *source.base << ": " << articles << " articles, " << pairs << " translation pairs.\n";
   }
+  out << "Articles whose headword is cut short to a phrase's first word: " << cut.repaired
+      << " made whole from the other direction, " << cut.left_out << " left out.\n";
+  WriteDictionaryPairs(read, out_path, width, out, err);
+  return kDictToolOk;
+}
 
-  if (skipped_count > 0) {
-    err << "Skipped " << skipped_count << " pair" << (skipped_count == 1 ? "" : "s")
-        << " that the dictionary file cannot hold:\n";
-    for (const std::string& s : skipped) err << "  " << s << "\n";
-    if (skipped_count > skipped.size()) {
-      err << "  and " << (skipped_count - skipped.size()) << " more\n";
+int FromStarDict(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  const std::string& in_path = line.positional[0];
+  const std::string& out_path = line.positional[1];
+  std::optional<uint32_t> width;
+  if (auto text = line.value("width")) width = ParseWidth(*text, line.command);
+  std::optional<Headwords> headwords;
+  if (auto language = line.value("headwords")) {
+    if (*language == "english") {
+      headwords = Headwords::kEnglish;
+    } else if (*language == "serbian") {
+      headwords = Headwords::kSerbian;
+    } else {
+      throw UsageError{"--headwords is english or serbian, not '" + *language + "'",
+                       line.command};
     }
   }
-  std::vector<Pair> pairs;
-  pairs.reserve(unique.size());
-  for (const auto& [english, serbian] : unique) pairs.push_back({english, serbian});
-  Table table(out_path);
-  const BuiltTable built = FillTable(table, pairs, width);
-  table.saveToFile(out_path);
-  out << (pair_count - skipped_count - pairs.size()) << " repeated pairs left out, "
-      << skipped_count << " skipped.\n";
-  ReportWritten(out, out_path, pairs.size(), built, width.has_value());
+  CheckOutput(out_path, line.flag("force"));
+
+  const stardict::Dictionary dictionary = stardict::ReadDictionary(in_path);
+  if (!headwords) {
+    headwords = GuessHeadwords({std::filesystem::path(in_path).stem().string(),
+                                dictionary.info.bookname},
+                               dictionary.articles);
+  }
+  PairsRead read;
+  AddArticlePairs(dictionary.articles, *headwords, width, read);
+  out << in_path << ": " << dictionary.articles.size() << " articles ("
+      << (*headwords == Headwords::kEnglish ? "English" : "Serbian") << " headwords), "
+      << CountPairs(dictionary.articles) << " translation pairs.\n";
+  WriteDictionaryPairs(read, out_path, width, out, err);
   return kDictToolOk;
 }
 
@@ -714,9 +651,11 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     out << CommandHelp().at(line.command);
     return kDictToolOk;
   }
-  if (line.command == "from-tsv" || line.command == "from-dictd") {
+  if (line.command.starts_with("from-")) {
     try {
-      return line.command == "from-tsv" ? FromTsv(line, out) : FromDictd(line, out, err);
+      if (line.command == "from-tsv") return FromTsv(line, out);
+      if (line.command == "from-dictd") return FromDictd(line, out, err);
+      return FromStarDict(line, out, err);
     } catch (const Error& e) {
       throw Error(std::string(e.what()) + "; nothing was written");
     }

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include "core/dictionary_import.h"
+#include "formats/pair_file.h"
 #include "ui/main/main_window.h"
 #include "ui/platform/guard.h"
 #include "ui/platform/platform.h"
@@ -342,12 +343,18 @@ void TfOpcije::Button3Click() {
     ShowGauge(false);
   };
   try {
+    // The program's own files first; then the word lists and dictionaries people have, which
+    // are read into pairs and merged the same way.
     const QString path = platform.chooseFileToOpen(
-        this, QStringLiteral("Dictionary database|*.dat"), QStringLiteral("dat"));
+        this,
+        QStringLiteral("Dictionary database|*.dat|Tab-separated text|*.tsv;*.txt|"
+                       "dictd dictionary|*.index|StarDict dictionary|*.ifo"),
+        QStringLiteral("dat"));
     if (!path.isEmpty()) {
       GaugeProgress progress(*Gauge1);
-      const ImportOutcome outcome = ImportDictionaryFile(QFile::encodeName(path).toStdString(),
-                                                         cdsImport, main_.dsZolvik, progress);
+      const ImportOutcome outcome =
+          ImportDictionaryFileWith(QFile::encodeName(path).toStdString(), cdsImport,
+                                   main_.dsZolvik, progress, LoadImportSource);
       for (const std::string& message : ImportOutcomeMessages(outcome, main_.Lenguage)) {
         platform.showWarning(FromStored(message));
       }

@@ -1,10 +1,12 @@
-#ifndef ZOLVIK_TOOLS_DICTD_READER_H_
-#define ZOLVIK_TOOLS_DICTD_READER_H_
+#ifndef ZOLVIK_FORMATS_DICTD_READER_H_
+#define ZOLVIK_FORMATS_DICTD_READER_H_
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "formats/article_text.h"
 
 namespace zolvik::dictd {
 
@@ -26,13 +28,6 @@ struct IndexEntry {
   int line = 0;  // 1-based line of the index, for error texts
 };
 
-// One article, reduced to what a word list needs: the headword and its separate translations,
-// pronunciation, part-of-speech tags, parenthesised remarks and note lines left out.
-struct Article {
-  std::string headword;
-  std::vector<std::string> translations;
-};
-
 // The value of a number in dictd's base-64 digits; throws for an empty text, a foreign character
 // or a value beyond 64 bits. `what` names the number in the error text.
 uint64_t DecodeNumber(std::string_view digits, const std::string& what);
@@ -45,19 +40,12 @@ std::vector<IndexEntry> ParseIndex(std::string_view text, const std::string& nam
 inline constexpr uint64_t kMaxIndexSize = uint64_t{256} << 20;
 inline constexpr uint64_t kMaxDataSize = uint64_t{1} << 30;
 
-// The content of a gzip file (all members, one after the other), but no more than its first
-// `limit` bytes: inflating stops there, so a small file that would inflate to far more costs no
-// more than `limit`.
-std::string InflateGzip(std::string_view compressed, const std::string& name, uint64_t limit);
-
 // True for the headwords of the dictionary's own description ("00-database-info" and its kin,
 // written "00databaseinfo" in the index).
 bool IsMetadataHeadword(std::string_view headword);
 
-// Splits an article's text. The headword is the first line up to its pronunciation; the
-// translations are the pieces of the following lines, in order, each trimmed, with runs of
-// blanks made one and typographic hyphens (U+2010, U+2011) written as '-'; empty pieces are
-// dropped.
+// Splits an article's text. The headword is the first line up to its pronunciation, which is kept
+// apart; the translations are those of the following lines (article_text.h).
 Article ParseArticle(std::string_view text);
 
 // The first `limit` bytes (or fewer, when it ends earlier) of the data of BASE: BASE.dict when it
@@ -72,4 +60,4 @@ std::vector<Article> ReadDictionary(const std::string& base);
 
 }  // namespace zolvik::dictd
 
-#endif  // ZOLVIK_TOOLS_DICTD_READER_H_
+#endif  // ZOLVIK_FORMATS_DICTD_READER_H_

@@ -1,0 +1,95 @@
+#include "formats/pair_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/table.h"
+#include "formats/cut_headwords.h"
+#include "formats/dictd_reader.h"
+#include "formats/stardict_reader.h"
+#include "formats/tsv_reader.h"
+
+namespace zolvik {
+namespace {
+
+bool EndsWithNoCase(std::string_view text, std::string_view end) {
+  if (text.size() < end.size()) return false;
+  text.remove_prefix(text.size() - end.size());
+  return std::equal(text.begin(), text.end(), end.begin(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == b;
+  });
+}
+
+std::string FileStem(const std::string& path) {
+  return std::filesystem::path(path).stem().string();
+}
+
+}  // namespace
+
+PairFormat PairFormatOfPath(std::string_view path) {
+  if (EndsWithNoCase(path, ".tsv") || EndsWithNoCase(path, ".txt")) return PairFormat::kTsv;
+  if (EndsWithNoCase(path, ".index")) return PairFormat::kDictd;
+  if (EndsWithNoCase(path, ".ifo")) return PairFormat::kStarDict;
+  return PairFormat::kDictionaryFile;
+}
+
+PairsRead ReadPairFile(const std::string& path, std::optional<uint32_t> width) {
+  PairsRead read;
+  switch (PairFormatOfPath(path)) {
+    case PairFormat::kTsv:
+      read.pairs = tsv::ReadPairs(path, tsv::Encoding::kUtf8, width);
+      break;
+    case PairFormat::kDictd: {
+      const std::string base = path.substr(0, path.size() - 6);  // without ".index"
+      std::vector<Article> articles = dictd::ReadDictionary(base);
+      const CutHeadwords cut = MendCutHeadwords(articles, {});
+      read.cut_articles_repaired = cut.repaired;
+      read.cut_articles_left_out = cut.left_out;
+      AddArticlePairs(articles, GuessHeadwords({FileStem(base)}, articles), width, read);
+      break;
+    }
+    case PairFormat::kStarDict: {
+      const stardict::Dictionary dictionary = stardict::ReadDictionary(path);
+      AddArticlePairs(dictionary.articles,
+                      GuessHeadwords({FileStem(path), dictionary.info.bookname}, dictionary.articles),
+                      width, read);
+      break;
+    }
+    case PairFormat::kDictionaryFile:
+      throw Error(path + ": a dictionary file is loaded as a table, not read as pairs");
+  }
+  return read;
+}
+
+void LoadImportSource(const std::string& path, Table& source) {
+  if (PairFormatOfPath(path) == PairFormat::kDictionaryFile) {
+    source.loadFromFile(path);
+    return;
+  }
+  source.close();  // as loading a table file closes it first
+  // Texts longer than a field can be are cut to it here and then to the main table's width, as
+  // the merge cuts every text.
+  const PairsRead read = ReadPairFile(path, kLargestFieldWidth);
+  std::size_t longest = 1;
+  for (const WordPair& pair : read.pairs) {
+    longest = std::max({longest, pair.english.size(), pair.serbian.size()});
+  }
+  const auto width = static_cast<uint32_t>(std::min<std::size_t>(longest, kLargestFieldWidth));
+  std::vector<std::pair<std::string_view, std::string_view>> pairs;
+  pairs.reserve(read.pairs.size());
+  for (const WordPair& pair : read.pairs) pairs.emplace_back(pair.english, pair.serbian);
+  try {
+    source.create({{"Engleski", width}, {"Srpski", width}});
+    source.appendBatch(0, 1, pairs);
+    source.first();
+  } catch (...) {
+    source.close();
+    throw;
+  }
+}
+
+}  // namespace zolvik

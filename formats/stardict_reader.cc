@@ -1,0 +1,433 @@
+#include "formats/stardict_reader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "core/errors.h"
+#include "core/utf8.h"
+#include "core/input_file.h"
+#include "formats/gzip.h"
+
+namespace zolvik::stardict {
+namespace {
+
+constexpr std::string_view kMagic = "StarDict's dict ifo file";
+
+// Bounds of what is read: the .ifo, the index and the synonyms whole, the data as far as the
+// index reaches.
+constexpr uint64_t kMaxIfoSize = uint64_t{64} << 10;
+constexpr uint64_t kMaxIndexSize = uint64_t{256} << 20;
+constexpr uint64_t kMaxDataSize = uint64_t{1} << 30;
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
+uint64_t ParseCount(std::string_view text, const std::string& where, std::string_view key) {
+  uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+    throw Error(where + ": " + std::string(key) + " is '" + std::string(text) +
+                "', not a whole number");
+  }
+  return value;
+}
+
+uint64_t BigEndian(std::string_view bytes) {
+  uint64_t value = 0;
+  for (const char c : bytes) value = (value << 8) | static_cast<unsigned char>(c);
+  return value;
+}
+
+std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+
+// --- markup -----------------------------------------------------------------------------------
+
+bool IsTextType(char type) { return std::string_view("mlghkxwn").find(type) != std::string_view::npos; }
+bool IsMarkupType(char type) { return std::string_view("ghkx").find(type) != std::string_view::npos; }
+
+// Elements whose whole content is no translation.
+bool DropsContent(std::string_view element, char type) {
+  static const std::set<std::string, std::less<>> kHtml = {"script", "style", "head", "title"};
+  // XDXF: the key, transcription, abbreviations (parts of speech), grammar, examples, comments,
+  // etymology, references to other articles and semantic relations.
+  static const std::set<std::string, std::less<>> kXml = {
+      "k", "tr", "abr", "gr", "ex", "co", "etm", "kref", "iref", "rref", "sr", "categ"};
+  if (type == 'h') return kHtml.count(element) > 0;
+  if (type == 'x' || type == 'k') return kXml.count(element) > 0;
+  return false;
+}
+
+// Elements that end a line of text.
+bool EndsLine(std::string_view element, char type) {
+  static const std::set<std::string, std::less<>> kBlocks = {
+      "br", "p",  "div", "li", "dd", "dt", "tr", "table", "h1", "h2",         "h3",
+      "h4", "h5", "h6",  "ol", "ul", "hr", "def", "blockquote", "dtrn", "deftext"};
+  if (type == 'h' && element == "tr") return true;  // a table row; in XDXF a transcription
+  return element != "tr" && kBlocks.count(element) > 0;
+}
+
+// Appends the character that a reference such as "&amp;" or "&#x107;" at `pos` stands for and
+// moves `pos` past it; a '&' that starts no known reference stays as it is.
+void AppendReference(std::string_view text, std::size_t& pos, std::string& out) {
+  const std::size_t semicolon = text.find(';', pos);
+  if (semicolon == std::string_view::npos || semicolon - pos > 10) {
+    out += text[pos++];
+    return;
+  }
+  const std::string_view name = text.substr(pos + 1, semicolon - pos - 1);
+  char32_t code_point = 0;
+  if (name == "amp") {
+    code_point = '&';
+  } else if (name == "lt") {
+    code_point = '<';
+  } else if (name == "gt") {
+    code_point = '>';
+  } else if (name == "quot") {
+    code_point = '"';
+  } else if (name == "apos") {
+    code_point = '\'';
+  } else if (name == "nbsp") {
+    code_point = ' ';
+  } else if (name.size() > 1 && name[0] == '#') {
+    const bool hex = name[1] == 'x' || name[1] == 'X';
+    const std::string_view digits = name.substr(hex ? 2 : 1);
+    uint32_t value = 0;
+    const auto [end, ec] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
+    if (!digits.empty() && ec == std::errc() && end == digits.data() + digits.size() &&
+        value > 0 && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF)) {
+      code_point = value;
+    }
+  }
+  if (code_point == 0) {
+    out += text[pos++];
+    return;
+  }
+  AppendUtf8(out, code_point);
+  pos = semicolon + 1;
+}
+
+// The lower-case name of the tag that starts at `open` ('<'), and whether it closes (</name>)
+// or is empty (<name/>).
+struct Tag {
+  std::string name;
+  bool closing = false;
+  bool empty = false;
+};
+
+Tag ReadTag(std::string_view tag_text) {
+  Tag tag;
+  std::size_t i = 1;
+  if (i < tag_text.size() && tag_text[i] == '/') {
+    tag.closing = true;
+    ++i;
+  }
+  while (i < tag_text.size() && (std::isalnum(static_cast<unsigned char>(tag_text[i])) ||
+                                 tag_text[i] == '-' || tag_text[i] == '_' || tag_text[i] == ':')) {
+    tag.name += static_cast<char>(std::tolower(static_cast<unsigned char>(tag_text[i++])));
+  }
+  tag.empty = tag_text.size() >= 2 && tag_text[tag_text.size() - 2] == '/';
+  return tag;
+}
+
+}  // namespace
+
+std::string MarkupToText(std::string_view markup, char type) {
+  std::string out;
+  std::vector<std::string> dropping;  // the open elements whose content is left out
+  std::size_t pos = 0;
+  while (pos < markup.size()) {
+    const char c = markup[pos];
+    if (c == '<') {
+      if (markup.substr(pos, 4) == "<!--") {
+        const std::size_t end = markup.find("-->", pos + 4);
+        pos = end == std::string_view::npos ? markup.size() : end + 3;
+        continue;
+      }
+      const std::size_t close = markup.find('>', pos);
+      if (close == std::string_view::npos) break;  // an unfinished tag ends the text
+      const Tag tag = ReadTag(markup.substr(pos, close - pos + 1));
+      pos = close + 1;
+      if (tag.name.empty()) continue;  // <!DOCTYPE>, <?xml?>
+      if (DropsContent(tag.name, type) && !tag.empty) {
+        if (!tag.closing) {
+          dropping.push_back(tag.name);
+        } else if (const auto it = std::find(dropping.rbegin(), dropping.rend(), tag.name);
+                   it != dropping.rend()) {
+          dropping.erase(std::next(it).base(), dropping.end());
+        }
+        continue;
+      }
+      if (dropping.empty() && EndsLine(tag.name, type)) out += '\n';
+      continue;
+    }
+    if (!dropping.empty()) {
+      ++pos;
+      continue;
+    }
+    if (c == '&') {
+      AppendReference(markup, pos, out);
+      continue;
+    }
+    out += c;
+    ++pos;
+  }
+  return out;
+}
+
+Info ParseIfo(std::string_view text, const std::string& name) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  const std::vector<std::string_view> lines = SplitLines(text);
+  if (lines.empty() || TrimBlanks(lines[0]) != kMagic) {
+    throw Error(name + ", line 1: not a StarDict .ifo file (it must start with \"" +
+                std::string(kMagic) + "\")");
+  }
+  Info info;
+  std::set<std::string, std::less<>> seen;
+  for (std::size_t n = 1; n < lines.size(); ++n) {
+    const std::string_view line = TrimBlanks(lines[n]);
+    if (line.empty()) continue;
+    const std::string where = name + ", line " + std::to_string(n + 1);
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) throw Error(where + ": expected key=value");
+    const std::string_view key = TrimBlanks(line.substr(0, equals));
+    const std::string_view value = TrimBlanks(line.substr(equals + 1));
+    seen.emplace(key);
+    if (key == "version") {
+      info.version = std::string(value);
+    } else if (key == "bookname") {
+      info.bookname = std::string(value);
+    } else if (key == "wordcount") {
+      info.wordcount = ParseCount(value, where, key);
+    } else if (key == "synwordcount") {
+      info.synwordcount = ParseCount(value, where, key);
+    } else if (key == "idxfilesize") {
+      info.idxfilesize = ParseCount(value, where, key);
+    } else if (key == "idxoffsetbits") {
+      const uint64_t bits = ParseCount(value, where, key);
+      if (bits != 32 && bits != 64) throw Error(where + ": idxoffsetbits is 32 or 64");
+      info.offset_bits = static_cast<int>(bits);
+    } else if (key == "sametypesequence") {
+      for (const char type : value) {
+        if (!std::isalpha(static_cast<unsigned char>(type))) {
+          throw Error(where + ": sametypesequence holds '" + std::string(1, type) +
+                      "', which is not a field type");
+        }
+      }
+      info.sametypesequence = std::string(value);
+    }
+  }
+  for (const char* required : {"version", "wordcount", "idxfilesize"}) {
+    if (seen.count(required) == 0) throw Error(name + ": " + required + " is missing");
+  }
+  if (info.version != "2.4.2" && info.version != "3.0.0") {
+    throw Error(name + ": version " + info.version + " is not a StarDict version (2.4.2 or 3.0.0)");
+  }
+  return info;
+}
+
+std::vector<IndexEntry> ParseIdx(std::string_view data, int offset_bits, const std::string& name) {
+  const std::size_t number_bytes = offset_bits == 64 ? 12 : 8;
+  std::vector<IndexEntry> entries;
+  std::size_t pos = 0;
+  while (pos < data.size()) {
+    const std::size_t end = data.find('\0', pos);
+    const auto where = [&] {
+      return name + ", byte " + std::to_string(pos) + " (entry " +
+             std::to_string(entries.size() + 1) + ")";
+    };
+    if (end == std::string_view::npos || data.size() - (end + 1) < number_bytes) {
+      throw Error(where() + ": the index ends inside the entry");
+    }
+    IndexEntry entry;
+    entry.word = std::string(data.substr(pos, end - pos));
+    if (entry.word.empty()) throw Error(where() + ": the headword is empty");
+    entry.offset = BigEndian(data.substr(end + 1, number_bytes - 4));
+    entry.size = BigEndian(data.substr(end + 1 + number_bytes - 4, 4));
+    entries.push_back(std::move(entry));
+    pos = end + 1 + number_bytes;
+  }
+  return entries;
+}
+
+std::vector<Synonym> ParseSyn(std::string_view data, const std::string& name) {
+  std::vector<Synonym> synonyms;
+  std::size_t pos = 0;
+  while (pos < data.size()) {
+    const std::size_t end = data.find('\0', pos);
+    if (end == std::string_view::npos || data.size() - (end + 1) < 4) {
+      throw Error(name + ", byte " + std::to_string(pos) + " (synonym " +
+                  std::to_string(synonyms.size() + 1) + "): the file ends inside the synonym");
+    }
+    Synonym synonym;
+    synonym.word = std::string(data.substr(pos, end - pos));
+    synonym.entry = static_cast<uint32_t>(BigEndian(data.substr(end + 1, 4)));
+    synonyms.push_back(std::move(synonym));
+    pos = end + 5;
+  }
+  return synonyms;
+}
+
+namespace {
+
+// TranslationsOfData with the article's name made only for an error.
+template <typename Where>
+std::vector<std::string> TranslationsOf(std::string_view data, std::string_view sametypesequence,
+                                        const Where& where_text) {
+  std::vector<std::string> translations;
+  const auto add_field = [&](char type, std::string_view field) {
+    if (!IsTextType(type)) return;
+    std::string markup_text;
+    if (IsMarkupType(type)) markup_text = MarkupToText(field, type);
+    std::string_view text = IsMarkupType(type) ? std::string_view(markup_text) : field;
+    // Line by line, without a list of the lines: most articles are one line.
+    while (!text.empty()) {
+      const std::size_t end = text.find('\n');
+      std::string_view line = text.substr(0, end);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      AddTranslationsOfLine(line, translations);
+      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+  };
+  std::size_t pos = 0;
+  const auto take_field = [&](char type, bool last, std::size_t number) {
+    const bool text = std::islower(static_cast<unsigned char>(type)) != 0;
+    if (last) {
+      add_field(type, data.substr(pos));
+      pos = data.size();
+      return;
+    }
+    if (text) {
+      const std::size_t end = data.find('\0', pos);
+      if (end == std::string_view::npos) {
+        throw Error(where_text() + ": the article ends inside its field " + std::to_string(number) +
+                    " ('" + std::string(1, type) + "'), which has no end mark");
+      }
+      add_field(type, data.substr(pos, end - pos));
+      pos = end + 1;
+      return;
+    }
+    if (data.size() - pos < 4) {
+      throw Error(where_text() + ": the article ends inside the size of its field " +
+                  std::to_string(number));
+    }
+    const uint64_t size = BigEndian(data.substr(pos, 4));
+    pos += 4;
+    if (size > data.size() - pos) {
+      throw Error(where_text() + ": field " + std::to_string(number) + " ('" +
+                  std::string(1, type) + "') is " + std::to_string(size) + " bytes long, more than the article holds");
+    }
+    pos += size;
+  };
+  if (!sametypesequence.empty()) {
+    for (std::size_t i = 0; i < sametypesequence.size(); ++i) {
+      take_field(sametypesequence[i], i + 1 == sametypesequence.size(), i + 1);
+    }
+    return translations;
+  }
+  for (std::size_t number = 1; pos < data.size(); ++number) {
+    const char type = data[pos++];
+    if (!std::isalpha(static_cast<unsigned char>(type))) {
+      throw Error(where_text() + ": field " + std::to_string(number) + " has no type letter");
+    }
+    take_field(type, false, number);
+  }
+  return translations;
+}
+
+}  // namespace
+
+std::vector<std::string> TranslationsOfData(std::string_view data,
+                                            std::string_view sametypesequence,
+                                            const std::string& where) {
+  return TranslationsOf(data, sametypesequence, [&] { return where; });
+}
+
+Dictionary ReadDictionary(const std::string& ifo_path) {
+  if (!ifo_path.ends_with(".ifo")) {
+    throw Error(ifo_path + ": a StarDict dictionary is named by its .ifo file");
+  }
+  const std::string base = ifo_path.substr(0, ifo_path.size() - 4);
+  Dictionary dictionary;
+  dictionary.info = ParseIfo(ReadWholeFile(ifo_path, kMaxIfoSize, "a StarDict .ifo file"), ifo_path);
+  const Info& info = dictionary.info;
+
+  const std::string idx_path = Exists(base + ".idx") ? base + ".idx" : base + ".idx.gz";
+  const std::string idx = ReadPlainOrGzip(base + ".idx", base + ".idx.gz", kMaxIndexSize,
+                                          kMaxIndexSize, "a StarDict index");
+  const std::vector<IndexEntry> index = ParseIdx(idx, info.offset_bits, idx_path);
+  if (idx.size() != info.idxfilesize) {
+    throw Error(ifo_path + ": idxfilesize is " + std::to_string(info.idxfilesize) + ", but " +
+                idx_path + " holds " + std::to_string(idx.size()) + " bytes");
+  }
+  if (index.size() != info.wordcount) {
+    throw Error(ifo_path + ": wordcount is " + std::to_string(info.wordcount) + ", but " +
+                idx_path + " holds " + std::to_string(index.size()) + " entries");
+  }
+  // The data is read only as far as the articles reach, and never past kMaxDataSize.
+  uint64_t needed = 0;
+  for (std::size_t i = 0; i < index.size(); ++i) {
+    const IndexEntry& entry = index[i];
+    if (entry.offset > kMaxDataSize || entry.size > kMaxDataSize - entry.offset) {
+      throw Error(idx_path + ", entry " + std::to_string(i + 1) + " (" + Quoted(entry.word) +
+                  "): the article lies beyond the " + std::to_string(kMaxDataSize) +
+                  " bytes of dictionary data that are read");
+    }
+    needed = std::max(needed, entry.offset + entry.size);
+  }
+  const std::string dict_path = Exists(base + ".dict") ? base + ".dict" : base + ".dict.dz";
+  const std::string data = ReadPlainOrGzip(base + ".dict", base + ".dict.dz", needed,
+                                           kMaxDataSize, "StarDict data");
+
+  dictionary.articles.reserve(index.size());
+  for (std::size_t i = 0; i < index.size(); ++i) {
+    const IndexEntry& entry = index[i];
+    const auto where = [&] {
+      return idx_path + ", entry " + std::to_string(i + 1) + " (" + Quoted(entry.word) + ")";
+    };
+    if (entry.offset > data.size() || entry.size > data.size() - entry.offset) {
+      throw Error(where() + ": the article at offset " + std::to_string(entry.offset) + ", " +
+                  std::to_string(entry.size) + " bytes long, lies beyond the end of " + dict_path +
+                  " (" + std::to_string(data.size()) + " bytes)");
+    }
+    Article article;
+    SplitHeadwordLine(entry.word, article.headword, article.pronunciation);
+    article.translations = TranslationsOf(std::string_view(data).substr(entry.offset, entry.size),
+                                          info.sametypesequence, where);
+    dictionary.articles.push_back(std::move(article));
+  }
+
+  if (Exists(base + ".syn") || Exists(base + ".syn.gz")) {
+    const std::string syn_path = Exists(base + ".syn") ? base + ".syn" : base + ".syn.gz";
+    const std::vector<Synonym> synonyms = ParseSyn(
+        ReadPlainOrGzip(base + ".syn", base + ".syn.gz", kMaxIndexSize, kMaxIndexSize,
+                        "a StarDict synonym file"),
+        syn_path);
+    if (synonyms.size() != info.synwordcount) {
+      throw Error(ifo_path + ": synwordcount is " + std::to_string(info.synwordcount) + ", but " +
+                  syn_path + " holds " + std::to_string(synonyms.size()) + " synonyms");
+    }
+    for (std::size_t i = 0; i < synonyms.size(); ++i) {
+      if (synonyms[i].entry >= index.size()) {
+        throw Error(syn_path + ", synonym " + std::to_string(i + 1) + " (" +
+                    Quoted(synonyms[i].word) + "): it names entry " +
+                    std::to_string(synonyms[i].entry) + ", but the index has " +
+                    std::to_string(index.size()));
+      }
+      Article article;
+      SplitHeadwordLine(synonyms[i].word, article.headword, article.pronunciation);
+      article.translations = dictionary.articles[synonyms[i].entry].translations;
+      dictionary.articles.push_back(std::move(article));
+    }
+  }
+  return dictionary;
+}
+
+}  // namespace zolvik::stardict

@@ -1,0 +1,98 @@
+#include "formats/tsv_reader.h"
+
+#include <cstdio>
+#include <optional>
+#include <utility>
+
+#include "core/errors.h"
+#include "core/serbian_cyrillic.h"
+#include "core/windows1250.h"
+#include "core/input_file.h"
+
+namespace zolvik::tsv {
+namespace {
+
+// A word list larger than this is not read: it is held whole in memory while the pairs are made.
+constexpr uint64_t kMaxTsvSize = uint64_t{512} << 20;
+
+std::string_view TrimSpaces(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// Plain ASCII needs no conversion, which is most of a word list.
+bool IsAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// One side of a line in the stored form; `where` builds the line's name for an error.
+template <typename Where>
+std::string StoredText(std::string_view text, Encoding encoding, std::optional<uint32_t> width,
+                       const Where& where, const char* side) {
+  if (text.empty()) throw Error(where() + ": the " + side + " text is empty");
+  std::string bytes;
+  if (IsAscii(text)) {
+    bytes = std::string(text);
+  } else if (encoding == Encoding::kUtf8) {
+    const std::string latin = SerbianCyrillicToLatin(text);
+    std::optional<std::string> converted = Utf8ToWindows1250(latin);
+    if (!converted) throw Error(where() + ": " + WhyNotWindows1250(latin));
+    bytes = std::move(*converted);
+  } else {
+    for (const char c : text) {
+      if (Windows1250ToUnicode(static_cast<unsigned char>(c)) == 0xFFFD) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X",
+                      static_cast<unsigned>(static_cast<unsigned char>(c)));
+        throw Error(where() + ": the byte " + byte + " is not a Windows-1250 character");
+      }
+    }
+    bytes = std::string(text);
+  }
+  std::string why;
+  std::optional<std::string> stored = StoredForm(bytes, width, why);
+  if (!stored) throw Error(where() + ": the " + side + " text cannot be stored: " + why);
+  return std::move(*stored);
+}
+
+}  // namespace
+
+std::vector<WordPair> ParsePairs(std::string_view rest, Encoding encoding,
+                                 std::optional<uint32_t> width, const std::string& name) {
+  if (encoding == Encoding::kUtf8 && rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
+  std::vector<WordPair> pairs;
+  std::size_t number = 0;
+  while (!rest.empty()) {
+    ++number;
+    const std::size_t end = rest.find('\n');
+    std::string_view row = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
+    if (TrimSpaces(row).empty()) continue;
+    const auto where = [&] { return name + ", line " + std::to_string(number); };
+    const std::size_t tab = row.find('\t');
+    if (tab == std::string_view::npos) {
+      throw Error(where() + ": no tab between the English and the Serbian text");
+    }
+    if (row.find('\t', tab + 1) != std::string_view::npos) {
+      throw Error(where() + ": more than one tab (expected English, a tab, Serbian)");
+    }
+    WordPair pair;
+    pair.english = StoredText(TrimSpaces(row.substr(0, tab)), encoding, width, where, "English");
+    pair.serbian = StoredText(TrimSpaces(row.substr(tab + 1)), encoding, width, where, "Serbian");
+    pairs.push_back(std::move(pair));
+  }
+  return pairs;
+}
+
+std::vector<WordPair> ReadPairs(const std::string& path, Encoding encoding,
+                                std::optional<uint32_t> width) {
+  return ParsePairs(ReadWholeFile(path, kMaxTsvSize, "a tab-separated word list"), encoding, width,
+                    path);
+}
+
+}  // namespace zolvik::tsv

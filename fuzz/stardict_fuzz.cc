@@ -1,0 +1,61 @@
+// Arbitrary bytes as the parts of a StarDict dictionary: the .ifo text, the .idx, one article's
+// data under a sametypesequence, and the same data as markup. Each reader must refuse bad input
+// with zolvik::Error or read it, and the readable parts must go through the stored form's
+// conversion; nothing else may happen. The first byte picks the offset width and whether the
+// article is read with a type sequence; the rest is cut into the parts at zero-zero separators.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/errors.h"
+#include "formats/stardict_reader.h"
+#include "formats/word_pairs.h"
+
+namespace {
+
+std::vector<std::string_view> Parts(std::string_view data, std::size_t count) {
+  std::vector<std::string_view> parts;
+  while (parts.size() + 1 < count) {
+    const std::size_t end = data.find(std::string_view("\0\0", 2));
+    if (end == std::string_view::npos) break;
+    parts.push_back(data.substr(0, end));
+    data.remove_prefix(end + 2);
+  }
+  parts.push_back(data);
+  parts.resize(count);
+  return parts;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const uint8_t flags = data[0];
+  const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::vector<std::string_view> parts = Parts(rest, 4);
+  using namespace zolvik;
+  try {
+    stardict::ParseIfo(parts[0], "fuzz.ifo");
+  } catch (const Error&) {
+  }
+  try {
+    stardict::ParseIdx(parts[1], (flags & 1) ? 64 : 32, "fuzz.idx");
+  } catch (const Error&) {
+  }
+  try {
+    stardict::ParseSyn(parts[1], "fuzz.syn");
+  } catch (const Error&) {
+  }
+  const std::string_view sequence = (flags & 2) ? parts[3].substr(0, 4) : std::string_view();
+  try {
+    std::vector<std::string> translations =
+        stardict::TranslationsOfData(parts[2], sequence, "fuzz.idx, entry 1");
+    std::string why;
+    for (const std::string& translation : translations) StoredDictionaryText(translation, {}, why);
+  } catch (const Error&) {
+  }
+  for (const char type : {'h', 'x', 'g'}) stardict::MarkupToText(parts[2], type);
+  return 0;
+}
