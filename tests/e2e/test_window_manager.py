@@ -32,13 +32,21 @@ def menu_keys(mode, item):
     return ["Down"] * (order.index(item) + 1) + ["Return"]
 
 
-class StayOnTopTest(E2ETestCase):
+class WindowManagerTestCase(E2ETestCase):
 
-    def test_start_on_top_holds_and_the_commands_follow_the_real_state(self):
+    def start_ready(self, *settings):
+        """Starts the program with these settings and waits for the end of the splash."""
         self.make_dictionaries(DICTIONARY)
-        self.write_settings(*MODE2, *SETTINGS, "AlwaysOnTop=Top")
+        self.write_settings(*settings, *SETTINGS)
         program = self.start()
         program.wait_ready()
+        return program
+
+
+class StayOnTopTest(WindowManagerTestCase):
+
+    def test_start_on_top_holds_and_the_commands_follow_the_real_state(self):
+        program = self.start_ready(*MODE2, "AlwaysOnTop=Top")
         program.wait_state_held(True)
 
         # Turned off from the window manager's side: "T" goes by the window's real state, so its
@@ -57,10 +65,7 @@ class StayOnTopTest(E2ETestCase):
         self.assertIn(b"AlwaysOnTop=Top\r\n", self.read("Zolvik.ini"))
 
     def test_switches_into_lite_and_line_hold_the_state(self):
-        self.make_dictionaries(DICTIONARY)
-        self.write_settings(*MODE2, *SETTINGS, "AlwaysOnTop=Normal")
-        program = self.start()
-        program.wait_ready()
+        program = self.start_ready(*MODE2, "AlwaysOnTop=Normal")
         program.wait_state_held(False, hold=0.3)
         switches = [  # (where the menu opens, its button, the mode it is in, the item)
             ((120, 10), 3, "mode2", "Mode/Clipboard"),
@@ -77,13 +82,10 @@ class StayOnTopTest(E2ETestCase):
         program.wait_clean_exit()
 
 
-class DialogsAboveTest(E2ETestCase):
+class DialogsAboveTest(WindowManagerTestCase):
 
     def test_dialogs_and_boxes_open_above_a_main_window_kept_on_top(self):
-        self.make_dictionaries(DICTIONARY)
-        self.write_settings(*LITE, *SETTINGS, "AlwaysOnTop=Top")
-        program = self.start()
-        program.wait_ready()
+        program = self.start_ready(*LITE, "AlwaysOnTop=Top")
         program.wait_state_held(True)
         main = program.window(MAIN_WINDOW)
 
