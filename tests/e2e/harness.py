@@ -363,11 +363,11 @@ class Program:
             time.sleep(0.03)
         self.xdotool("mouseup", button)
 
-    def menu(self, window, x, y, *keys, button=3):
+    def menu(self, window, x, y, *keys, button=3, timeout=TIMEOUT_S):
         """Opens the program's popup menu by a click at (x, y) and walks it with `keys`."""
         before = set(self.windows())
         self.click(window, x, y, button)
-        poll_until(lambda: set(self.windows()) - before, "the popup menu to open",
+        poll_until(lambda: set(self.windows()) - before, "the popup menu to open", timeout,
                    on_timeout=lambda: self.test.screenshot("no-menu"))
         self.keys(*keys)
 
@@ -524,10 +524,17 @@ class Clipboard:
         return poll_until(self.text, "some text on the clipboard", timeout,
                           lambda: self.test.screenshot("clipboard-empty"))
 
-    def _own(self, targets):
+    def targets(self):
+        """The names of the formats the clipboard offers, sorted; None when nobody owns it."""
+        done = subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", "TARGETS"],
+                              env=self._env(), capture_output=True, timeout=TIMEOUT_S)
+        return sorted(done.stdout.decode().split()) if done.returncode == 0 else None
+
+    def _own(self, targets, *command):
         """Another program takes the clipboard with `targets` (name -> text) and keeps it."""
+        command = command or ("own-clipboard", json.dumps(targets))
         owner = subprocess.Popen(
-            [sys.executable, os.path.join(HERE, "x11.py"), "own-clipboard", json.dumps(targets)],
+            [sys.executable, os.path.join(HERE, "x11.py"), *command],
             env=self._env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.owners.append(owner)
         line = owner.stdout.readline()
@@ -540,6 +547,14 @@ class Clipboard:
         if secret:
             targets["x-kde-passwordManagerHint"] = "secret"
         self._own(targets)
+
+    def offer(self, targets):
+        """Another program copies several formats at once (name -> text)."""
+        self._own(targets)
+
+    def hang(self):
+        """Another program takes the clipboard and then answers nothing, ever."""
+        self._own(None, "hang-clipboard")
 
     def set_image(self):
         """Another program copies a picture: the clipboard then offers no text."""

@@ -11,12 +11,15 @@
 
   It prints "owned" once it holds the selection, answers requests until another program takes
   the selection over, and then ends.
+- `python3 x11.py hang-clipboard` owns the CLIPBOARD selection and never reads another event: a
+  program that asks it for anything waits for an answer that never comes.
 """
 
 import ctypes
 import ctypes.util
 import json
 import sys
+import time
 
 _libx11 = None
 
@@ -179,7 +182,24 @@ def own_clipboard(targets):
         lib.XFlush(display)
 
 
+def hang_clipboard():
+    """Owns CLIPBOARD and then reads no events, like a program that hangs."""
+    lib, display = _open(None)
+    root = lib.XDefaultRootWindow(display)
+    window = lib.XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0)
+    clipboard = lib.XInternAtom(display, b"CLIPBOARD", 0)
+    lib.XSetSelectionOwner(display, clipboard, window, 0)
+    if lib.XGetSelectionOwner(display, clipboard) != window:
+        raise RuntimeError("could not take the clipboard")
+    print("owned", flush=True)
+    while True:
+        time.sleep(3600)
+
+
 def main(argv):
+    if len(argv) == 2 and argv[1] == "hang-clipboard":
+        hang_clipboard()
+        return 0
     if len(argv) == 3 and argv[1] == "own-clipboard":
         targets = json.loads(argv[2])
         own_clipboard({name: value.encode("utf-8") for name, value in targets.items()})

@@ -183,6 +183,87 @@ TEST_F(ClipboardWatcherTest, TextWithCharactersWindows1250LacksIsNotLookedUp) {
   }
 }
 
+TEST_F(ClipboardWatcherTest, SwitchedOffItNeitherReadsNorRewritesNorLooksUp) {
+  w().DictMode = "mode2";
+  w().TranslateDirection = "E>S";
+  Copy(QStringLiteral("house"));
+  w().AutoTranslate = "No";
+  MarkEdits();
+  const int reads = platform_.clipboard_reads;
+
+  Copy(QStringLiteral("  tree"));
+
+  EXPECT_EQ(platform_.clipboard_reads, reads);
+  EXPECT_EQ(platform_.clipboard, QStringLiteral("  tree"));
+  EXPECT_EQ(platform_.clipboard_writes, 0);
+  EXPECT_EQ(w().LastClipboardText, "house");
+  EXPECT_FALSE(LookedUp());
+
+  // Switched on again, the next copy is taken.
+  w().AutoTranslate = "Yes";
+  Copy(QStringLiteral("  tree"));
+  EXPECT_EQ(w().LastClipboardText, "tree");
+  EXPECT_EQ(platform_.clipboard, QStringLiteral("tree"));
+  EXPECT_TRUE(LookedUp());
+}
+
+TEST_F(ClipboardWatcherTest, TextBesideOtherFormatsIsLookedUpButLeftAsItsOwnerPutIt) {
+  w().DictMode = "mode2";
+  w().TranslateDirection = "S>E";
+  MarkEdits();
+
+  platform_.copyFromOtherProgram(QStringLiteral("  Šuma "), false, /*other_formats=*/true);
+  Settle();
+
+  EXPECT_EQ(platform_.clipboard, QStringLiteral("  Šuma "));
+  EXPECT_EQ(platform_.clipboard_writes, 0);
+  EXPECT_EQ(w().LastClipboardText, "[uma ");
+  EXPECT_EQ(w().Edit2->text8(), "[uma ");
+  EXPECT_TRUE(LookedUp());
+
+  // Plain text alone is put back normalised.
+  Copy(QStringLiteral("  šuma"));
+  EXPECT_EQ(platform_.clipboard, QStringLiteral("{uma"));
+  EXPECT_EQ(platform_.clipboard_writes, 1);
+}
+
+TEST_F(ClipboardWatcherTest, AnOwnerThatDoesNotAnswerHoldsNothingUpAndIsGivenUpQuietly) {
+  w().DictMode = "mode2";
+  w().TranslateDirection = "E>S";
+  Copy(QStringLiteral("house"));
+  MarkEdits();
+  platform_.hold_reads = true;
+
+  platform_.copyFromOtherProgram(QStringLiteral("tree"));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return platform_.readHeld(); }));
+  // The event loop runs on while the read waits: the window answers other events.
+  bool other_event = false;
+  QTimer::singleShot(0, [&other_event] { other_event = true; });
+  EXPECT_TRUE(QTest::qWaitFor([&other_event] { return other_event; }));
+  // More changes meanwhile start no second read; the last of them is taken afterwards.
+  platform_.copyFromOtherProgram(QStringLiteral("forest"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w().Edit1->text8(), kMarker);
+
+  platform_.hold_reads = false;
+  platform_.giveUpHeldRead();
+  Settle();
+
+  EXPECT_TRUE(platform_.errors.isEmpty());
+  EXPECT_EQ(w().LastClipboardText, "forest");
+  EXPECT_EQ(w().Edit1->text8(), "forest");
+
+  // An owner that answers late is taken as usual.
+  platform_.hold_reads = true;
+  platform_.copyFromOtherProgram(QStringLiteral("tree"));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return platform_.readHeld(); }));
+  platform_.hold_reads = false;
+  platform_.finishHeldRead();
+  Settle();
+  EXPECT_EQ(w().Edit1->text8(), "tree");
+  EXPECT_EQ(w().Edit4->text8(), "DRVO; ");
+}
+
 TEST_F(ClipboardWatcherTest, SecretTextIsLeftAlone) {
   w().DictMode = "mode2";
   w().TranslateDirection = "E>S";

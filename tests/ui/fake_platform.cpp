@@ -28,15 +28,46 @@ void FakePlatform::setStayOnTop(QWidget* window, bool on) {
 
 bool FakePlatform::isStayOnTop(const QWidget* window) const { return on_top_.contains(window); }
 
-QString FakePlatform::clipboardText() {
+ClipboardRead FakePlatform::Read() {
+  ClipboardRead read;
+  if (!clipboard_has_text) return read;
+  if (clipboard_secret) {
+    read.result = ClipboardRead::Result::kSecret;
+    return read;
+  }
   ++clipboard_reads;
   if (fail_reads > 0) {
     --fail_reads;
-    throw Error("Cannot open clipboard");
+    read.result = ClipboardRead::Result::kFailed;
+    return read;
   }
-  const QString text = clipboard;
+  read.result = ClipboardRead::Result::kText;
+  read.text = clipboard;
+  read.other_formats = clipboard_other_formats;
   if (while_reading) while_reading();
-  return text;
+  return read;
+}
+
+void FakePlatform::readClipboard(std::function<void(const ClipboardRead&)> done) {
+  if (hold_reads) {
+    held_read_ = std::move(done);
+    return;
+  }
+  done(Read());
+}
+
+void FakePlatform::finishHeldRead() {
+  auto done = std::move(held_read_);
+  held_read_ = nullptr;
+  if (done) done(Read());
+}
+
+void FakePlatform::giveUpHeldRead() {
+  auto done = std::move(held_read_);
+  held_read_ = nullptr;
+  ClipboardRead read;
+  read.result = ClipboardRead::Result::kGaveUp;
+  if (done) done(read);
 }
 
 void FakePlatform::setClipboardText(const QString& text) {
@@ -48,13 +79,15 @@ void FakePlatform::setClipboardText(const QString& text) {
   clipboard = text;
   clipboard_has_text = true;
   clipboard_secret = false;
+  clipboard_other_formats = false;
   if (notify_own_writes) emit clipboardChanged();
 }
 
-void FakePlatform::copyFromOtherProgram(const QString& text, bool secret) {
+void FakePlatform::copyFromOtherProgram(const QString& text, bool secret, bool other_formats) {
   clipboard = text;
   clipboard_has_text = true;
   clipboard_secret = secret;
+  clipboard_other_formats = other_formats;
   emit clipboardChanged();
 }
 

@@ -26,12 +26,16 @@ class FakePlatform : public Platform {
 
   bool clipboard_has_text = false;
   bool clipboard_secret = false;
+  bool clipboard_other_formats = false;  // formatted text or a file list beside the text
   QString clipboard;
-  int fail_reads = 0;   // the next N reads throw "Cannot open clipboard"
+  int fail_reads = 0;   // the next N reads fail with "Cannot open clipboard"
+  // Reads wait, as on an owner that does not answer, until the test ends them with
+  // finishHeldRead() (the owner answers) or giveUpHeldRead() (the platform's time is up).
+  bool hold_reads = false;
   int fail_writes = 0;  // the next N writes throw "Cannot open clipboard"
   bool notifies = true;
-  // Called inside clipboardText() once the text is taken, as while a slow owner answers and the
-  // event loop runs; a change made here is a later one.
+  // Called inside a read once the text is taken, before it is handed over, as while a slow owner
+  // answers and the event loop runs; a change made here is a later one.
   std::function<void()> while_reading;
   // setClipboardText() announces the change too, as Qt does for the program's own writes.
   bool notify_own_writes = false;
@@ -47,7 +51,7 @@ class FakePlatform : public Platform {
   QStringList confirms;
   QStringList opened_urls;
   QStringList registered_fonts;
-  int clipboard_reads = 0;
+  int clipboard_reads = 0;  // reads of the text itself
   int clipboard_writes = 0;
   int minimized = 0;
   int file_dialogs = 0;
@@ -66,13 +70,15 @@ class FakePlatform : public Platform {
   void minimizeApplication() override { ++minimized; }
   BorderStyle borderStyle(const QWidget* window) const;
 
-  bool clipboardHasText() override { return clipboard_has_text; }
-  bool clipboardTextIsSecret() override { return clipboard_secret; }
-  QString clipboardText() override;
+  void readClipboard(std::function<void(const ClipboardRead&)> done) override;
+  bool readHeld() const { return static_cast<bool>(held_read_); }
+  void finishHeldRead();
+  void giveUpHeldRead();
   void setClipboardText(const QString& text) override;
   bool clipboardNotifies() const override { return notifies; }
-  // Another program puts a text on the clipboard (and the platform tells about it).
-  void copyFromOtherProgram(const QString& text, bool secret = false);
+  // Another program puts a text on the clipboard (and the platform tells about it), perhaps with
+  // the password manager's mark or with other formats beside it.
+  void copyFromOtherProgram(const QString& text, bool secret = false, bool other_formats = false);
 
   void showWarning(const QString& text) override;
   void showError(const QString& text) override;
@@ -87,6 +93,8 @@ class FakePlatform : public Platform {
 
  private:
   void runWhileBoxOpen();
+  ClipboardRead Read();
+  std::function<void(const ClipboardRead&)> held_read_;
   QSet<const QWidget*> on_top_;
   QHash<const QWidget*, BorderStyle> styles_;
 };

@@ -281,6 +281,46 @@ TEST_F(OptionsDialogTest, FirstRunOkSwitchesToTheSelectedModeWithoutALanguage) {
   w.fOpcije = &dlg;
 }
 
+TEST_F(OptionsDialogTest, ClipboardBoxShowsAndSetsTheWatchersSwitch) {
+  SetMain("mode2", "English", "E>S", false);
+  const struct {
+    const char* value;
+    bool ticked;
+    const char* after_change;
+  } cases[] = {
+      {"No", false, "Yes"},
+      {"Yes", true, "No"},
+      {"", true, "No"},     // absent from the settings file, or a first run
+      {"x y", true, "No"},  // any other text
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    w.AutoTranslate = c.value;
+    dlg.FormShow();
+    EXPECT_EQ(dlg.cbClipboard->isChecked(), c.ticked);
+
+    // Left as shown, the value stays as the file had it.
+    dlg.Button1Click();
+    EXPECT_EQ(w.AutoTranslate, c.value);
+
+    // A change made and cancelled is forgotten at the next showing.
+    dlg.FormShow();
+    dlg.cbClipboard->setChecked(!c.ticked);
+    dlg.Button2Click();
+    EXPECT_EQ(w.AutoTranslate, c.value);
+    dlg.FormShow();
+    EXPECT_EQ(dlg.cbClipboard->isChecked(), c.ticked);
+
+    // A change confirmed is written and shown at the next showing.
+    dlg.cbClipboard->setChecked(!c.ticked);
+    dlg.Button1Click();
+    EXPECT_EQ(w.AutoTranslate, c.after_change);
+    EXPECT_EQ(w.ClipboardWatcherOn(), !c.ticked);
+    dlg.FormShow();
+    EXPECT_EQ(dlg.cbClipboard->isChecked(), !c.ticked);
+  }
+}
+
 struct ImportCase {
   const char* name;
   const char* file;  // "" cancels the file dialog

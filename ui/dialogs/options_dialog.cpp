@@ -246,6 +246,9 @@ void TfOpcije::FormShow() {
   // 5. The main window's actual stay-on-top state, whatever the saved code says.
   cbOnTop->setChecked(main_.StaysOnTop());
 
+  // The clipboard watcher's switch as it is now; a first run finds it on.
+  cbClipboard->setChecked(main_.ClipboardWatcherOn());
+
   // 6. Mode; a radio that becomes selected runs its action, which sets ChosenMode and the group.
   GroupBox3->show();
   if (main_.DictMode == "mode1") rbJedno->setChecked(true);
@@ -313,6 +316,12 @@ void TfOpcije::Button1Click() {
   const bool on_top = cbOnTop->isChecked();
   main_.SetStaysOnTop(on_top);
   main_.Alwayontop1->setChecked(on_top);
+
+  // The watcher's switch. A value the user did not change stays as the file had it, whatever its
+  // spelling.
+  if (cbClipboard->isChecked() != main_.ClipboardWatcherOn()) {
+    main_.AutoTranslate = cbClipboard->isChecked() ? "Yes" : "No";
+  }
 
   // 4. Language, after the switch so that it wins over the captions a switch applies.
   if (cbLeng->currentIndex() == 0) main_.ApplySerbianCaptions();

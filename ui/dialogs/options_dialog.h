@@ -18,7 +18,8 @@ namespace zolvik::ui {
 
 class TfMain;
 
-// The options dialog: display mode, direction, interface language, always-on-top, and the import
+// The options dialog: display mode, direction, interface language, always-on-top, the clipboard
+// watcher's switch, and the import
 // of another dictionary file. Reads the main window's state when shown; writes it back on OK.
 // Cancel (or the caption bar's close button) applies nothing; an import is done at once and stays
 // done whatever button closes the dialog. Neither Enter nor Escape does anything by itself.
@@ -43,7 +44,7 @@ class TfOpcije : public ToolDialog {
   QRadioButton* RadioButton2 = nullptr;  // Serbian to English
   QLabel* Label1 = nullptr;
   QComboBox* cbLeng = nullptr;
-  QCheckBox* cbClipboard = nullptr;  // has no effect; nothing reads it
+  QCheckBox* cbClipboard = nullptr;  // the clipboard watcher on or off (AutoTranslate)
   QCheckBox* cbOnTop = nullptr;
   QProgressBar* Gauge1 = nullptr;
   QPushButton* Button3 = nullptr;  // Import
@@ -53,7 +54,7 @@ class TfOpcije : public ToolDialog {
   // --- handlers -------------------------------------------------------------------------------
   // Prepares the controls from the main window's state; runs at every showing.
   void FormShow() override;
-  void Button1Click();  // OK: direction, mode, always-on-top, language, close
+  void Button1Click();  // OK: direction, mode, always-on-top, clipboard watcher, language, close
   void Button2Click();  // Cancel
   // Import: merges a chosen dictionary file into the main table. The dialog and the main grid are
   // restored however it ends; an error is passed on after that.

@@ -1,18 +1,20 @@
-// The clipboard watcher: whatever text the user copies in any program is normalised, shown in the
-// edit of the current mode and direction, and looked up.
+// The clipboard watcher: whatever text the user copies in any program is looked up and shown in
+// the edit of the current mode and direction; plain text alone is put back in its normalised form.
 //
 // A tick runs when the platform reports a clipboard change, once at start-up (text that is already
 // on the clipboard is taken at once) and again shortly after a failed tick. Only a platform that
-// reports no changes is polled, and slowly: polling costs a core and every read can block the
-// interface for as long as an unresponsive clipboard owner takes to time out.
+// reports no changes is polled, and slowly. The read never waits on the clipboard's owner: the
+// tick asks for the text and acts on it when it arrives, so a hung owner cannot freeze the window.
 
 #include <exception>
 #include <optional>
 #include <string>
 
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
+#include "core/errors.h"
 #include "core/letter_folding.h"
 #include "ui/main/main_window.h"
 #include "ui/main/word_edit.h"
@@ -42,47 +44,67 @@ class FlagScope {
 }  // namespace
 
 void TfMain::Timer1Timer() {
-  // A lookup or a box may spin the event loop; a tick that arrives meanwhile runs afterwards.
-  if (clipboard_tick_running_) {
+  // A read on its way, or a lookup or a box spinning the event loop: the tick runs afterwards.
+  if (clipboard_reading_ || clipboard_tick_running_) {
     clipboard_tick_pending_ = true;
     return;
   }
+  // Switched off, the clipboard is not even read: what the user copies is none of our business.
+  if (!ClipboardWatcherOn()) return;
+  clipboard_reading_ = true;
+  QPointer<TfMain> self(this);
+  platform_.readClipboard([self](const ClipboardRead& read) {
+    if (self) self->FinishClipboardTick(read);
+  });
+}
+
+void TfMain::TakeClipboardRead(const ClipboardRead& read) {
+  using Result = ClipboardRead::Result;
+  // Nothing to act on: no text, a password manager's secret (not ours to read, show or rewrite),
+  // an owner that never answered, or the switch turned off while the read was on its way.
+  if (read.result != Result::kText && read.result != Result::kFailed) return;
+  if (!ClipboardWatcherOn()) return;
   FlagScope running(clipboard_tick_running_);
 
-  if (!platform_.clipboardHasText()) return;
-
   std::string normalized;
+  bool write_back = false;
   std::exception_ptr error;
-  try {
-    // A password manager's secret is not ours to read, show or rewrite.
-    if (platform_.clipboardTextIsSecret()) return;
-    const QString text = platform_.clipboardText();
+  if (read.result == Result::kFailed) {
+    error = std::make_exception_ptr(Error("Cannot open clipboard"));
+  } else {
     // Serbian Cyrillic is looked up in Latin; a text with any other character the code page
     // lacks has no stored form to look up, and question marks in its place would find nonsense.
-    const std::optional<std::string> latin = ToStoredLatin(text);
+    const std::optional<std::string> latin = ToStoredLatin(read.text);
     if (!latin) return;
     normalized = NormalizeClipboardText(*latin);
-    // Writing back the text the clipboard already holds would drop the other formats its owner
-    // placed with it (formatting, tables) and announce a change of our own. A text with
-    // characters Windows-1250 cannot hold, Cyrillic included, is left alone too: its 8-bit form
-    // would destroy them.
-    const std::optional<std::string> held = ToStoredExact(text);
-    if (held && *held != normalized) {
-      FlagScope writing(clipboard_writing_);
-      platform_.setClipboardText(FromStored(normalized));
-    }
-  } catch (...) {
-    error = std::current_exception();
+    // The text goes back only when that loses nothing and changes something: not beside other
+    // formats its owner placed with it (formatted text, a file list), not when the code page
+    // cannot hold it as it is (Cyrillic included), not when it is the normalised text already,
+    // which would only announce a change of our own.
+    const std::optional<std::string> held = ToStoredExact(read.text);
+    write_back = !read.other_formats && held && *held != normalized;
   }
 
-  // Also after a failed read or write: the text (empty when the read failed) is acted on like any
-  // other, and the error is shown afterwards.
-  if (normalized != LastClipboardText) {
-    LastClipboardText = normalized;
-    if (TranslateDirection == "E>S" || DictMode == "mode1") Edit1->setText8(normalized);
-    if (TranslateDirection == "S>E" && DictMode == "mode2") Edit2->setText8(normalized);
-    if (DictMode == "line") Edit3->setText8(normalized);
-    TranslateWord(normalized, TranslateDirection);
+  // Also after a failed read: the text (empty then) is acted on like any other, and the error is
+  // shown afterwards. The lookup comes before the write-back, so the answer is on screen sooner.
+  try {
+    if (normalized != LastClipboardText) {
+      LastClipboardText = normalized;
+      if (TranslateDirection == "E>S" || DictMode == "mode1") Edit1->setText8(normalized);
+      if (TranslateDirection == "S>E" && DictMode == "mode2") Edit2->setText8(normalized);
+      if (DictMode == "line") Edit3->setText8(normalized);
+      TranslateWord(normalized, TranslateDirection);
+    }
+  } catch (...) {
+    if (!error) error = std::current_exception();
+  }
+  if (write_back) {
+    try {
+      FlagScope writing(clipboard_writing_);
+      platform_.setClipboardText(FromStored(normalized));
+    } catch (...) {
+      if (!error) error = std::current_exception();
+    }
   }
   if (error) std::rethrow_exception(error);
 }
@@ -91,7 +113,7 @@ void TfMain::StartClipboardWatcher() {
   if (clipboard_watcher_started_) return;
   clipboard_watcher_started_ = true;
   if (Timer1 == nullptr) Timer1 = new QTimer(this);
-  connect(Timer1, &QTimer::timeout, this, [this] { RunClipboardTick(); });
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
   if (platform_.clipboardNotifies()) {
     connect(&platform_, &Platform::clipboardChanged, this, [this] {
@@ -102,12 +124,12 @@ void TfMain::StartClipboardWatcher() {
   } else {
     Timer1->setSingleShot(false);
     Timer1->start(kFallbackPollMs);
-    QTimer::singleShot(0, this, [this] { RunClipboardTick(); });
+    QTimer::singleShot(0, this, [this] { Timer1Timer(); });
   }
 }
 
 void TfMain::RequestClipboardTick() {
-  if (clipboard_tick_running_) {
+  if (clipboard_reading_ || clipboard_tick_running_) {
     clipboard_tick_pending_ = true;
     return;
   }
@@ -116,14 +138,15 @@ void TfMain::RequestClipboardTick() {
   if (Timer1->isSingleShot()) {
     Timer1->start(0);
   } else {
-    QTimer::singleShot(0, this, [this] { RunClipboardTick(); });
+    QTimer::singleShot(0, this, [this] { Timer1Timer(); });
   }
 }
 
-void TfMain::RunClipboardTick() {
+void TfMain::FinishClipboardTick(const ClipboardRead& read) {
+  clipboard_reading_ = false;
   std::exception_ptr error;
   try {
-    Timer1Timer();
+    TakeClipboardRead(read);
   } catch (...) {
     error = std::current_exception();
   }

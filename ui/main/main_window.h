@@ -27,6 +27,7 @@ class GridModel;
 class TfOpcije;
 class TfAdd;
 class TfAbout;
+struct ClipboardRead;
 struct ModeLayout;
 struct InterfaceCaptions;
 
@@ -75,7 +76,9 @@ class TfMain : public QWidget, public LookupDisplay {
   std::string DictMode;            // "mode2", "mode1", "lite", "line"
   std::string Lenguage;            // "Serbian", "English"
   std::string AlwaysOnTop;         // "Top", "Normal" ("fsNormal" read from old files)
-  std::string AutoTranslate;       // read and written back unchanged
+  // Whether the clipboard watcher acts: "No" stops it, any other value (none included) lets it
+  // run. The options dialog's box writes "Yes" or "No" only when the user changes it.
+  std::string AutoTranslate;
   std::string TranslateDirection;  // "E>S", "S>E"
   int32_t SavedLeft = 0, SavedTop = 0, SavedWidth = 0, SavedHeight = 0;
   bool SavedBoundsRead = false;    // the settings file gave place and size (first run: false)
@@ -178,6 +181,7 @@ class TfMain : public QWidget, public LookupDisplay {
   // --- clipboard_watcher.cpp ------------------------------------------------------------------
   void Timer1Timer();
   void StartClipboardWatcher();  // hooks the change notification (or the fallback poll)
+  bool ClipboardWatcherOn() const { return AutoTranslate != "No"; }
 
   // --- dialog commands: ui/dialogs/*.cpp ------------------------------------------------------
   void sbAddClick();
@@ -239,9 +243,12 @@ class TfMain : public QWidget, public LookupDisplay {
 
   // --- clipboard watcher internals (clipboard_watcher.cpp) ------------------------------------
   void RequestClipboardTick();  // runs a tick from the event loop, soon
-  void RunClipboardTick();      // one tick with its error box and retry
+  // The end of a tick once the read is done: the text acted on, then its error box and retry.
+  void FinishClipboardTick(const ClipboardRead& read);
+  void TakeClipboardRead(const ClipboardRead& read);
   bool clipboard_watcher_started_ = false;
-  bool clipboard_tick_running_ = false;
+  bool clipboard_reading_ = false;       // a tick waits for the platform's read
+  bool clipboard_tick_running_ = false;  // a tick acts on its text
   bool clipboard_tick_pending_ = false;  // a change arrived during a tick
   bool clipboard_writing_ = false;       // the tick is putting its own text back
 };

@@ -1,6 +1,8 @@
 #ifndef ZOLVIK_UI_PLATFORM_PLATFORM_H_
 #define ZOLVIK_UI_PLATFORM_PLATFORM_H_
 
+#include <functional>
+
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -10,6 +12,23 @@
 class QWidget;
 
 namespace zolvik::ui {
+
+// What one read of the clipboard found.
+struct ClipboardRead {
+  enum class Result {
+    kText,     // `text` holds the clipboard's text
+    kNoText,   // empty, or only formats that are not text (a picture)
+    kSecret,   // marked by a password manager as not to be watched; `text` is left empty
+    kFailed,   // the clipboard could not be opened ("Cannot open clipboard")
+    kGaveUp,   // its owner did not answer in time
+  };
+  Result result = Result::kNoText;
+  QString text;
+  // Formats besides the text's own forms came with it (formatted text, a file list, a picture):
+  // putting plain text in their place would lose them. Also true when the owner would not say
+  // what it offers.
+  bool other_formats = false;
+};
 
 // Border styles the windows use.
 enum class BorderStyle {
@@ -44,11 +63,12 @@ class Platform : public QObject {
   virtual void minimizeApplication() = 0;  // every window of the program down to its task entry
 
   // --- clipboard (plain text) -----------------------------------------------------------------
-  // Each call that must open the clipboard throws zolvik::Error("Cannot open clipboard") when the
-  // platform cannot give it.
-  virtual bool clipboardHasText() = 0;       // without opening it
-  virtual bool clipboardTextIsSecret() = 0;  // marked by a password manager as not to be watched
-  virtual QString clipboardText() = 0;
+  // Reads the clipboard without ever waiting on the program that owns it: `done` runs exactly
+  // once, from the event loop or before this returns, with what was found. An owner that has not
+  // answered within a second is given up (kGaveUp). One read at a time: the caller waits for
+  // `done` before it starts another.
+  virtual void readClipboard(std::function<void(const ClipboardRead&)> done) = 0;
+  // Throws zolvik::Error("Cannot open clipboard") when the platform cannot place it.
   virtual void setClipboardText(const QString& text) = 0;
   // True when clipboardChanged() is emitted by the platform; false means callers must poll.
   virtual bool clipboardNotifies() const = 0;

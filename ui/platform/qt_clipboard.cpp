@@ -1,5 +1,8 @@
 // The system clipboard through Qt: plain text in the CLIPBOARD selection, the marks password
-// managers put on secret data, and the change notification.
+// managers put on secret data, and the change notification. On X11 the reads go around Qt, which
+// would block the event loop for seconds on an owner that does not answer.
+
+#include <utility>
 
 #include <QByteArray>
 #include <QClipboard>
@@ -9,6 +12,7 @@
 
 #include "core/errors.h"
 #include "ui/platform/qt_platform.h"
+#include "ui/platform/x11_clipboard_reader.h"
 
 #if defined(ZOLVIK_HAVE_XCB)
 #include <xcb/xcb.h>
@@ -111,24 +115,12 @@ bool HasWindowsFormat(const QStringList& formats, const QString& name) {
   return false;
 }
 
-}  // namespace
-
-bool QtPlatform::clipboardHasText() {
-  QClipboard* clipboard = SystemClipboard();
-  if (clipboard == nullptr) return false;
-  const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
-  return data != nullptr && data->hasText();
-}
-
-bool QtPlatform::clipboardTextIsSecret() {
-  QClipboard* clipboard = SystemClipboard();
-  if (clipboard == nullptr) return false;
-  const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
-  if (data == nullptr) return false;
-  const QStringList formats = data->formats();
+// Marked by a password manager as not to be watched.
+bool IsSecret(const QMimeData& data) {
+  const QStringList formats = data.formats();
   // X11: the hint password managers set beside the text.
   static const QString kHint = QStringLiteral("x-kde-passwordManagerHint");
-  if (formats.contains(kHint) && data->data(kHint).trimmed() == QByteArrayLiteral("secret")) {
+  if (formats.contains(kHint) && data.data(kHint).trimmed() == QByteArrayLiteral("secret")) {
     return true;
   }
   // Windows: the two formats that ask clipboard viewers and history tools to look away.
@@ -136,14 +128,32 @@ bool QtPlatform::clipboardTextIsSecret() {
          HasWindowsFormat(formats, QStringLiteral("Clipboard Viewer Ignore"));
 }
 
-QString QtPlatform::clipboardText() {
+}  // namespace
+
+void QtPlatform::readClipboard(std::function<void(const ClipboardRead&)> done) {
+  if (clipboard_reader_ != nullptr) {
+    clipboard_reader_->read(std::move(done));
+    return;
+  }
+  // Elsewhere Qt reads it; the headless platforms keep a clipboard of their own, and Windows
+  // answers for the owner.
+  ClipboardRead read;
   QClipboard* clipboard = SystemClipboard();
-  if (clipboard == nullptr) throw Error(kCannotOpenClipboard);
-  // Qt reports an owner that cannot be reached (or a clipboard it could not open) as missing
-  // data rather than as an error; that is the one failure it lets us see.
-  const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
-  if (data == nullptr) throw Error(kCannotOpenClipboard);
-  return data->text();
+  const QMimeData* data = clipboard != nullptr ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+  if (data == nullptr) {
+    // Qt reports an owner that cannot be reached (or a clipboard it could not open) as missing
+    // data rather than as an error; that is the one failure it lets us see.
+    if (clipboard != nullptr) read.result = ClipboardRead::Result::kFailed;
+  } else if (IsSecret(*data)) {
+    read.result = ClipboardRead::Result::kSecret;
+  } else if (data->hasText()) {
+    read.result = ClipboardRead::Result::kText;
+    read.text = data->text();
+    for (const QString& format : data->formats()) {
+      if (!format.startsWith(QLatin1String("text/plain"))) read.other_formats = true;
+    }
+  }
+  done(read);
 }
 
 void QtPlatform::setClipboardText(const QString& text) {
@@ -164,7 +174,10 @@ void QtPlatform::startClipboardNotifications() {
   if (clipboard == nullptr) return;
   connect(clipboard, &QClipboard::dataChanged, this, &Platform::clipboardChanged);
 #if defined(ZOLVIK_HAVE_XCB)
-  if (QGuiApplication::platformName() == QLatin1String("xcb")) XFixesClipboardWatch::Install(this);
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    XFixesClipboardWatch::Install(this);
+    clipboard_reader_ = X11ClipboardReader::Create(this);
+  }
 #endif
 }
 

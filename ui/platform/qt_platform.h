@@ -11,9 +11,12 @@
 
 namespace zolvik::ui {
 
+class X11ClipboardReader;
+
 // The real platform layer on Qt. Implemented in three files:
 //   qt_platform.cpp   screen, window bounds and styles, minimise, boxes, file dialog, shell, fonts
-//   qt_clipboard.cpp  the clipboard functions and the change notification
+//   qt_clipboard.cpp  the clipboard functions and the change notification (on X11 the reads go
+//                     through x11_clipboard_reader.cpp)
 //   qt_session.cpp    the end of the desktop session (session manager, SIGTERM, SIGHUP)
 class QtPlatform : public Platform {
   Q_OBJECT
@@ -33,9 +36,7 @@ class QtPlatform : public Platform {
   bool isStayOnTop(const QWidget* window) const override;
   void minimizeApplication() override;
 
-  bool clipboardHasText() override;
-  bool clipboardTextIsSecret() override;
-  QString clipboardText() override;
+  void readClipboard(std::function<void(const ClipboardRead&)> done) override;
   void setClipboardText(const QString& text) override;
   bool clipboardNotifies() const override;
 
@@ -53,6 +54,8 @@ class QtPlatform : public Platform {
 
  private:
   void startClipboardNotifications();  // qt_clipboard.cpp, called by the constructor
+  // Reads the X11 clipboard without waiting on its owner; null elsewhere, where Qt reads it.
+  X11ClipboardReader* clipboard_reader_ = nullptr;
 
   // The frame a window has, or had the last time it was shown with its style.
   QMargins frameMargins(const QWidget* window) const;
