@@ -1,5 +1,6 @@
 #include "formats/tsv_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -34,9 +35,12 @@ template <typename Where>
 std::string StoredText(std::string_view text, Encoding encoding, std::optional<uint32_t> width,
                        const Where& where, const char* side) {
   if (text.empty()) throw Error(where() + ": the " + side + " text is empty");
+  std::string why;
   std::string bytes;
-  if (IsAscii(text)) {
-    bytes = std::string(text);
+  std::optional<std::string> stored;
+  const bool ascii = IsAscii(text);
+  if (ascii) {
+    stored = StoredForm(text, width, why);  // ASCII is the same in both encodings
   } else if (encoding == Encoding::kUtf8) {
     const std::string latin = SerbianCyrillicToLatin(text);
     std::optional<std::string> converted = Utf8ToWindows1250(latin);
@@ -53,8 +57,7 @@ std::string StoredText(std::string_view text, Encoding encoding, std::optional<u
     }
     bytes = std::string(text);
   }
-  std::string why;
-  std::optional<std::string> stored = StoredForm(bytes, width, why);
+  if (!ascii) stored = StoredForm(bytes, width, why);
   if (!stored) throw Error(where() + ": the " + side + " text cannot be stored: " + why);
   return std::move(*stored);
 }
@@ -65,6 +68,7 @@ std::vector<WordPair> ParsePairs(std::string_view rest, Encoding encoding,
                                  std::optional<uint32_t> width, const std::string& name) {
   if (encoding == Encoding::kUtf8 && rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
   std::vector<WordPair> pairs;
+  pairs.reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1);
   std::size_t number = 0;
   while (!rest.empty()) {
     ++number;

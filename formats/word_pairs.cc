@@ -132,6 +132,9 @@ std::optional<std::string> StoredDictionaryText(std::string_view utf8,
 
 void AddArticlePairs(const std::vector<Article>& articles, Headwords headwords,
                      std::optional<uint32_t> width, PairsRead& read) {
+  std::size_t count = read.pairs.size();
+  for (const Article& article : articles) count += article.translations.size();
+  read.pairs.reserve(count);
   for (const Article& article : articles) {
     std::string why;
     const std::optional<std::string> stored_headword =
