@@ -4,30 +4,47 @@
 //   CopyToGrid     from the moment the other program puts a text on the clipboard until the grid
 //                  has the best entry current (its model tells the view), and until the grid has
 //                  painted; median and 90th percentile over 100 texts.
+//   CopyToPixels   from the other program's taking of the clipboard (its XSetSelectionOwner) until
+//                  the X server holds the grid's new pixels (a DAMAGE report over the grid's area,
+//                  read on a connection of its own); beside it the same for a bare Qt label that
+//                  shows the clipboard's text, read through Qt, with its text checked equal.
+//   HungOwner      a program takes the clipboard and never answers: the longest time the event
+//                  loop went without running a 1 ms timer, against the same without any change
+//                  (the normal frame time), and how soon the popup menu paints when opened
+//                  meanwhile; beside it the same owner read through Qt's own clipboard.
 //   IdleCpu        the process's CPU time over 20 s while the other program keeps an unchanging
 //                  text on the clipboard; for comparison also with a 1 ms poll of the tick.
 //
 // Needs an X server; run by hand, e.g.  scripts/run-headless build/bench/clipboard_bench
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <time.h>
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QEventLoop>
 #include <QObject>
 #include <QProcess>
@@ -81,6 +98,90 @@ class PaintWatcher : public QObject {
     return QObject::eventFilter(watched, event);
   }
 };
+
+// The pixels of a window as the X server holds them: a connection of its own asks for a DAMAGE
+// report of every drawing the server applies to the window and notes when one covered `area`.
+class DamageWatch {
+ public:
+  DamageWatch(xcb_window_t window, const QRect& area) : area_(area) {
+    connection_ = xcb_connect(nullptr, nullptr);
+    const xcb_query_extension_reply_t* damage = xcb_get_extension_data(connection_, &xcb_damage_id);
+    if (xcb_connection_has_error(connection_) || damage == nullptr || !damage->present) {
+      std::fprintf(stderr, "the X server has no DAMAGE extension\n");
+      std::exit(1);
+    }
+    std::free(xcb_damage_query_version_reply(
+        connection_, xcb_damage_query_version(connection_, 1, 1), nullptr));
+    notify_ = damage->first_event + XCB_DAMAGE_NOTIFY;
+    const xcb_damage_damage_t id = xcb_generate_id(connection_);
+    xcb_damage_create(connection_, id, window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+    xcb_flush(connection_);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~DamageWatch() {
+    // Wakes the thread from its wait for the next event.
+    ::shutdown(xcb_get_file_descriptor(connection_), SHUT_RDWR);
+    thread_.join();
+    xcb_disconnect(connection_);
+  }
+  DamageWatch(const DamageWatch&) = delete;
+  DamageWatch& operator=(const DamageWatch&) = delete;
+
+  // The time of the first drawing over the area at or after `since_ns`; -1 when none yet.
+  int64_t FirstAfter(int64_t since_ns) {
+    std::lock_guard lock(mutex_);
+    for (int64_t t : times_) {
+      if (t >= since_ns) return t;
+    }
+    return -1;
+  }
+
+ private:
+  void Run() {
+    while (xcb_generic_event_t* event = xcb_wait_for_event(connection_)) {
+      const int64_t now = MonotonicNs();
+      if ((event->response_type & 0x7f) == notify_) {
+        const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
+        const QRect drawn(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
+        if (drawn.intersects(area_)) {
+          std::lock_guard lock(mutex_);
+          times_.push_back(now);
+        }
+      }
+      std::free(event);
+    }
+  }
+
+  QRect area_;
+  xcb_connection_t* connection_ = nullptr;
+  uint8_t notify_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<int64_t> times_;
+};
+
+// The longest time the event loop went without running a 1 ms timer during `ms` milliseconds,
+// with `start` run once the timer runs.
+double LongestStallMs(int ms, const std::function<void()>& start) {
+  QTimer probe;
+  probe.setTimerType(Qt::PreciseTimer);
+  probe.setInterval(1);
+  int64_t last = 0;
+  int64_t longest = 0;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    const int64_t now = MonotonicNs();
+    if (last != 0) longest = std::max(longest, now - last);
+    last = now;
+  });
+  probe.start();
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  QTimer::singleShot(5, start);
+  loop.exec();
+  const int64_t now = MonotonicNs();
+  longest = std::max(longest, now - last);  // a stall at the very end
+  return double(longest) / 1e6;
+}
 
 // Runs the event loop until `quit` is called or the give-up time passes; false on giving up.
 // (Not QTest::qWaitFor, which sleeps between its looks and would add to every figure.)
@@ -150,7 +251,7 @@ class Rig {
 
     std::mt19937_64 random(kDictionarySeed);
     std::unordered_set<std::string> seen;
-    while (words_.size() < size_t(kTexts) * 2) {
+    while (words_.size() < size_t(kTexts) * 4) {
       const std::string& english = pairs[random() % pairs.size()].first;
       if (english.size() >= 3 && seen.insert(english).second) words_.push_back(english);
     }
@@ -235,6 +336,147 @@ BENCHMARK(BM_CopyToGrid)
     ->Arg(0)
     ->Arg(1)
     ->Iterations(kTexts)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Arg 0: our window: the watcher reads the text, looks it up and the grid paints.
+// Arg 1: the peer: a bare Qt label shows the clipboard's text as Qt reads it on every change (our
+// watcher switched off meanwhile); its text is checked equal to the copied one.
+void BM_CopyToPixels(benchmark::State& state) {
+  Rig& rig = Rig::Get();
+  TfMain& w = rig.window();
+  const bool peer = state.range(0) == 1;
+  std::unique_ptr<QLabel> label;
+  QMetaObject::Connection on_change;
+  if (peer) {
+    w.AutoTranslate = "No";
+    label = std::make_unique<QLabel>();
+    label->setGeometry(300, 100, 282, 200);
+    label->show();
+    if (!QTest::qWaitForWindowExposed(label.get())) std::fprintf(stderr, "label not exposed\n");
+    on_change = QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
+                                 label.get(), [&label] {
+                                   label->setText(QGuiApplication::clipboard()->text());
+                                 });
+  }
+  QWidget& target = peer ? static_cast<QWidget&>(*label) : static_cast<QWidget&>(w);
+  QWidget* area_widget = peer ? static_cast<QWidget*>(label.get()) : w.DBGrid1->viewport();
+  const QRect area(area_widget->mapTo(&target, QPoint(0, 0)), area_widget->size());
+  DamageWatch damage(static_cast<xcb_window_t>(target.winId()), area);
+  std::vector<double> ms_values, paint_event_ms;
+  size_t next = peer ? 3 * kTexts : 2 * kTexts;  // words not copied before
+
+  for (auto _ : state) {
+    const std::string word = rig.words()[next++];
+    const std::string copied = Lower(word);
+    int64_t paint_event_ns = -1;
+    rig.painter.on_paint = [&paint_event_ns] {
+      if (paint_event_ns < 0) paint_event_ns = MonotonicNs();
+    };
+    rig.CopyInOtherProgram(copied);
+    const int64_t copied_ns = rig.TimeOfLastCopy();
+    int64_t painted_ns = -1;
+    const int64_t give_up = MonotonicNs() + int64_t{kGiveUpMilliseconds} * 1'000'000;
+    const auto done = [&] {
+      if (peer && label->text() != QString::fromStdString(copied)) return false;
+      if (!peer && !(w.GridAttached() && w.dsZolvik.fieldText("Engleski") == word)) return false;
+      painted_ns = damage.FirstAfter(copied_ns);
+      return painted_ns >= 0;
+    };
+    // The damage thread notes the time itself; this loop only lets the window work meanwhile.
+    while (!done() && MonotonicNs() < give_up) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    if (painted_ns < 0 || copied_ns < 0) {
+      state.SkipWithError("the copied text never reached the screen");
+      break;
+    }
+    const double ms = double(painted_ns - copied_ns) / 1e6;
+    ms_values.push_back(ms);
+    if (!peer && paint_event_ns > 0) paint_event_ms.push_back(double(paint_event_ns - copied_ns) / 1e6);
+    state.SetIterationTime(ms / 1e3);
+  }
+  rig.painter.on_paint = nullptr;
+  if (!peer) state.counters["grid_paint_event_median_ms"] = Percentile(paint_event_ms, 0.5);
+  if (peer) {
+    QObject::disconnect(on_change);
+    w.AutoTranslate.clear();
+  }
+  state.counters["median_ms"] = Percentile(ms_values, 0.5);
+  state.counters["p90_ms"] = Percentile(ms_values, 0.9);
+}
+BENCHMARK(BM_CopyToPixels)
+    ->ArgName("qt_label_peer")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(kTexts)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Arg 0: our window with its watcher. Arg 1: the peer: the change read through Qt's own clipboard
+// (our watcher switched off meanwhile), as a program that reads it on the change would.
+void BM_HungOwner(benchmark::State& state) {
+  Rig& rig = Rig::Get();
+  TfMain& w = rig.window();
+  const bool peer = state.range(0) == 1;
+  // Long enough for our reader to give up (1 s); the peer blocks for as long as Qt waits.
+  const int window_ms = 1500;
+  if (peer) w.AutoTranslate = "No";
+  QMetaObject::Connection on_change;
+  if (peer) {
+    on_change = QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
+                                 [] { QGuiApplication::clipboard()->text(); });
+  }
+
+  for (auto _ : state) {
+    // Started ahead: starting a process from this one is not what is measured.
+    QProcess owner;
+    owner.setProgram(QStringLiteral(ZOLVIK_CLIPBOARD_SETTER));
+    owner.setArguments({QStringLiteral("--hang")});
+    owner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    owner.start();
+    if (!owner.waitForStarted()) {
+      state.SkipWithError("cannot start the owner");
+      break;
+    }
+    QTest::qWait(300);  // its start-up done
+    const double normal_ms = LongestStallMs(window_ms, [] {});
+    double menu_ms = -1;
+    PaintWatcher menu_paints;
+    w.PopupMenu1->installEventFilter(&menu_paints);
+    int64_t menu_asked_ns = 0;
+    menu_paints.on_paint = [&] {
+      if (menu_ms < 0 && menu_asked_ns != 0) menu_ms = double(MonotonicNs() - menu_asked_ns) / 1e6;
+    };
+    const double hung_ms = LongestStallMs(window_ms, [&] {
+      owner.write("take\n");
+      // The menu is asked for while the change is being read.
+      QTimer::singleShot(200, [&] {
+        menu_asked_ns = MonotonicNs();
+        w.PopupMenu1->popup(w.mapToGlobal(QPoint(10, 10)));
+      });
+    });
+    w.PopupMenu1->hide();
+    w.PopupMenu1->removeEventFilter(&menu_paints);
+    owner.closeWriteChannel();
+    owner.waitForFinished(2000);
+    state.SetIterationTime(hung_ms / 1e3);
+    state.counters["normal_stall_ms"] = normal_ms;
+    state.counters["hung_stall_ms"] = hung_ms;
+    state.counters["blocked_above_normal_ms"] = std::max(0.0, hung_ms - normal_ms);
+    state.counters["menu_painted_ms"] = menu_ms;
+  }
+  if (peer) {
+    QObject::disconnect(on_change);
+    w.AutoTranslate.clear();
+  }
+}
+BENCHMARK(BM_HungOwner)
+    ->ArgName("qt_read_peer")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
