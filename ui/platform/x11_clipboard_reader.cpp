@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHash>
+#include <QMetaObject>
 #include <QMimeData>
 #include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
@@ -109,7 +110,7 @@ class X11ClipboardReader::Impl : public QAbstractNativeEventFilter {
         read.result = ClipboardRead::Result::kText;
         read.text = data->text();
       }
-      QTimer::singleShot(0, &timer_, [this, read] { Finish(read); });
+      Finish(read);
       return;
     }
     targets_ = {};
@@ -314,7 +315,11 @@ class X11ClipboardReader::Impl : public QAbstractNativeEventFilter {
     }
     auto done = std::move(done_);
     done_ = nullptr;
-    if (done) done(read);
+    // Not from inside the event filter: the caller may open a box and run an event loop.
+    if (done) {
+      QMetaObject::invokeMethod(
+          &timer_, [done = std::move(done), read] { done(read); }, Qt::QueuedConnection);
+    }
   }
 
   xcb_connection_t* connection_;
