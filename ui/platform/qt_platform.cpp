@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include "ui/maker_info.h"
+#include "ui/platform/qt_frame_extents.h"
 
 namespace zolvik::ui {
 
@@ -96,9 +97,20 @@ std::optional<QMargins> MeasuredFrame(const QWidget* window) {
 QMargins QtPlatform::frameMargins(const QWidget* window) const {
   if (const std::optional<QMargins> now = MeasuredFrame(window)) return *now;
   // Not shown yet, or not framed yet: the frame this style had the last time a window was shown
-  // with it; failing that, the nearest guess is another style's frame.
-  const auto known = known_margins_.find(StyleKey(window));
+  // with it, or the one the window manager said it would give.
+  const int key = StyleKey(window);
+  const auto known = known_margins_.find(key);
   if (known != known_margins_.end()) return *known;
+  // A style never shown: the window manager is asked once, before the window is shown (a shown
+  // window's frame is the window manager's own business).
+  if (!window->isVisible() && !asked_styles_.contains(key)) {
+    asked_styles_.insert(key);
+    if (const std::optional<QMargins> told = RequestFrameExtents(const_cast<QWidget*>(window))) {
+      known_margins_.insert(key, *told);
+      return *told;
+    }
+  }
+  // Failing all that, the nearest guess is another style's frame.
   for (const QMargins& other : known_margins_) {
     if (!other.isNull()) return other;
   }
@@ -136,6 +148,7 @@ QRect ClientArea(const QRect& outer, const QMargins& frame) {
 
 void QtPlatform::setOuterBounds(QWidget* window, const QRect& bounds) {
   rememberMargins(window);
+  const QMargins frame = frameMargins(window);
   if (frameKnown(window)) {
     pending_bounds_.remove(window);
   } else {
@@ -149,7 +162,7 @@ void QtPlatform::setOuterBounds(QWidget* window, const QRect& bounds) {
     }
     pending_bounds_.insert(window, bounds);
   }
-  window->setGeometry(ClientArea(bounds, frameMargins(window)));
+  window->setGeometry(ClientArea(bounds, frame));
 }
 
 bool QtPlatform::eventFilter(QObject* watched, QEvent* event) {

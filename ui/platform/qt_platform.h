@@ -61,7 +61,8 @@ class QtPlatform : public Platform {
   QMargins frameMargins(const QWidget* window) const;
   void rememberMargins(const QWidget* window);
   bool frameKnown(const QWidget* window) const;
-  QHash<int, QMargins> known_margins_;  // by the style's window flags
+  mutable QHash<int, QMargins> known_margins_;  // by the style's window flags
+  mutable QSet<int> asked_styles_;  // styles whose frame the window manager was asked for
   // Outer bounds given to a window while its frame could only be guessed; put right once the
   // window manager has framed the window.
   QHash<const QWidget*, QRect> pending_bounds_;
