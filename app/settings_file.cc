@@ -102,6 +102,12 @@ std::optional<int32_t> ParseSettingsInteger(std::string_view text) {
 SettingsReadResult ParseSettings(std::string_view bytes) {
   const std::vector<std::string_view> lines = SplitSettingsLines(bytes);
   SettingsReadResult result;
+  Settings& held = result.held;
+  held.DictMode = FindSettingsValue(lines, "DictMode");
+  held.Lenguage = FindSettingsValue(lines, "Lenguage");
+  held.AlwaysOnTop = FindSettingsValue(lines, "AlwaysOnTop");
+  held.AutoTranslate = FindSettingsValue(lines, "AutoTranslate");
+  held.TranslateDirection = FindSettingsValue(lines, "TranslateDirection");
   int32_t* const numbers[] = {&result.values.Left, &result.values.Top, &result.values.Width,
                               &result.values.Height};
   for (size_t k = 0; k < kNumberKeys.size(); ++k) {
@@ -115,11 +121,11 @@ SettingsReadResult ParseSettings(std::string_view bytes) {
     *numbers[k] = *value;
     ++result.numbers_read;
   }
-  result.values.DictMode = FindSettingsValue(lines, "DictMode");
-  result.values.Lenguage = FindSettingsValue(lines, "Lenguage");
-  result.values.AlwaysOnTop = FindSettingsValue(lines, "AlwaysOnTop");
-  result.values.AutoTranslate = FindSettingsValue(lines, "AutoTranslate");
-  result.values.TranslateDirection = FindSettingsValue(lines, "TranslateDirection");
+  result.values.DictMode = held.DictMode;
+  result.values.Lenguage = held.Lenguage;
+  result.values.AlwaysOnTop = held.AlwaysOnTop;
+  result.values.AutoTranslate = held.AutoTranslate;
+  result.values.TranslateDirection = held.TranslateDirection;
   return result;
 }
 

@@ -31,9 +31,11 @@ struct Settings {
 
 // The result of reading a settings file. Reading stops at the first of the four numbers whose
 // value is not an integer: the numbers before it keep their values, the later ones stay 0 and all
-// codes stay empty.
+// codes stay empty. What the five codes held in the file is kept apart in any case, so that
+// writing the file again need not lose them.
 struct SettingsReadResult {
   Settings values;
+  Settings held;            // the five codes as the file holds them; its numbers stay 0
   int numbers_read = 0;     // 0..4: how many of Left, Top, Width, Height were stored
   std::string failed_key;   // the key reading stopped at; empty when everything was read
   std::string error;        // "'<text>' is not a valid integer value" when it stopped

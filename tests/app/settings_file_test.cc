@@ -105,6 +105,25 @@ const ReadCase kReadCases[] = {
 INSTANTIATE_TEST_SUITE_P(Files, ReadSettings, ::testing::ValuesIn(kReadCases),
                          [](const auto& info) { return info.param.name; });
 
+// The codes the file holds are known whether or not its numbers could be read, so that a close
+// can write them back; the read values above still have none after a bad number.
+TEST(ReadSettingsHeldCodes, AreKeptApartAlsoAfterABadNumber) {
+  const std::string codes =
+      "DictMode=lite\r\nLenguage=English\r\nAlwaysOnTop=Top\r\nAutoTranslate=keepme\r\n"
+      "TranslateDirection=S>E\r\n";
+  const Settings held = Full(0, 0, 0, 0, "lite", "English", "Top", "keepme", "S>E");
+  for (const std::string& numbers :
+       {"Left=1\r\nTop=2\r\nWidth=abc\r\nHeight=4\r\n"s, ""s,
+        "Left=1\r\nTop=2\r\nWidth=3\r\nHeight=4\r\n"s}) {
+    SCOPED_TRACE(numbers);
+    const SettingsReadResult r = ParseSettings(numbers + codes);
+    EXPECT_EQ(r.held, held);
+    if (!r.ok()) {
+      EXPECT_TRUE(r.values.DictMode.empty());
+    }
+  }
+}
+
 // --- the integer conversion on its own --------------------------------------------------------
 
 TEST(SettingsInteger, AcceptsDecimalAndHexWithinThirtyTwoBits) {
