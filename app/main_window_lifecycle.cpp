@@ -46,6 +46,7 @@ void ApplyReadSettings(TfMain& main, const SettingsReadResult& read) {
   int32_t* const fields[] = {&main.SavedLeft, &main.SavedTop, &main.SavedWidth, &main.SavedHeight};
   for (int i = 0; i < read.numbers_read; ++i) *fields[i] = numbers[i];
   main.SavedBoundsRead = read.boundsRead();
+  main.CodesInFile = read.held;
   if (!read.ok()) throw Error(read.error);
 
   main.DictMode = read.values.DictMode;
@@ -88,15 +89,27 @@ void RunFirstRunOptions(TfMain& main) {
 
 Settings CurrentSettings(const TfMain& main) {
   Settings s;
-  s.Left = main.Left();
-  s.Top = main.Top();
-  s.Width = main.Width();
-  s.Height = main.Height();
-  s.DictMode = main.DictMode;
-  s.Lenguage = main.Lenguage;
-  s.AlwaysOnTop = main.AlwaysOnTop;
-  s.AutoTranslate = main.AutoTranslate;
-  s.TranslateDirection = main.TranslateDirection;
+  // Before the end of the splash the window lies sizeless at the splash's corner, a stand-in
+  // for the place and size that are still to be applied: those are what a session ending now
+  // must keep.
+  const bool applied = main.fAbout == nullptr || main.fAbout->SplashDone;
+  const QRect bounds = applied ? QRect(main.Left(), main.Top(), main.Width(), main.Height())
+                               : main.fAbout->MainBoundsAtStart();
+  s.Left = bounds.x();
+  s.Top = bounds.y();
+  s.Width = bounds.width();
+  s.Height = bounds.height();
+  // A code this run never set keeps what the file held: after a bad number start-up stored no
+  // code at all, and writing only what the run knows would drop the user's other settings.
+  const auto code = [](const std::string& now, const std::string& held) {
+    return now.empty() ? held : now;
+  };
+  const Settings& held = main.CodesInFile;
+  s.DictMode = code(main.DictMode, held.DictMode);
+  s.Lenguage = code(main.Lenguage, held.Lenguage);
+  s.AlwaysOnTop = code(main.AlwaysOnTop, held.AlwaysOnTop);
+  s.AutoTranslate = code(main.AutoTranslate, held.AutoTranslate);
+  s.TranslateDirection = code(main.TranslateDirection, held.TranslateDirection);
   return s;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "app/word_font.h"
+#include "ui/dialogs/about_window.h"
 #include "ui/dialogs/add_words_dialog.h"
 #include "ui/dialogs/options_dialog.h"
 #include "ui/main/main_window.h"
@@ -58,7 +59,14 @@ int RunProgram(int argc, char** argv) {
   });
   platform.watchSessionEnd();
 
-  main.show();
+  // The main window is mapped only by the end of the splash: shown now, its sizeless stand-in
+  // would peek out beside the splash as a stub of frame, and stand alone once Esc hides the
+  // splash. Its show handler still runs now, as the first showing would run it.
+  if (main.fAbout != nullptr && !main.fAbout->SplashDone) {
+    RunGuarded(platform, [&main] { main.FormShow(); });
+  } else {
+    main.show();
+  }
   app.exec();
   main.fOpcije = nullptr;
   main.fAdd = nullptr;

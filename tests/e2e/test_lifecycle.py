@@ -83,6 +83,23 @@ class StartAndCloseTest(E2ETestCase):
         self.assertEqual(b"\r\n".join(lines[4:]), MODE2_SETTINGS.split(b"\r\n", 4)[4])
 
 
+    def test_a_bad_number_loses_none_of_the_other_settings(self):
+        self.make_dictionaries(DICTIONARY)
+        self.write_settings("Left=100", "Top=120", "Width=abc", "Height=317", "DictMode=lite",
+                            "Lenguage=English", "AutoTranslate=keepme")
+
+        program = self.start()
+        program.dismiss(APPLICATION_TITLE, timeout=15)  # "'abc' is not a valid integer value."
+        program.wait_ready()
+        program.close()
+        program.wait_clean_exit()
+        lines = self.read("Zolvik.ini").split(b"\r\n")
+        for line, key in zip(lines, (b"Left", b"Top", b"Width", b"Height")):
+            self.assertRegex(line, rb"^" + key + rb"=-?\d+$")
+        self.assertEqual(lines[4:], [b"DictMode=lite", b"Lenguage=English",
+                                     b"AutoTranslate=keepme", b""])
+
+
 class SavedStateComesBackTest(E2ETestCase):
 
     def test_mode_place_and_size_come_back_at_the_next_start(self):

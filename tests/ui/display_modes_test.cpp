@@ -146,6 +146,34 @@ TEST_F(DisplayModesTest, WithoutPlaceOnModeChangeTheWindowKeepsItsPlace) {
   EXPECT_EQ(Bounds(), QRect(40, 50, 1024, 19));
 }
 
+// Hiding the focused edit would hand the focus down the tab order to the translations line;
+// the switch gives it to the layout's first control instead, the input edit in "line".
+TEST_F(DisplayModesTest, TheFocusGoesToTheFirstControlOfTheNewLayout) {
+  w.show();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.Normalmode1Click();
+  w.Edit1->setFocus();
+  ASSERT_TRUE(w.Edit1->hasFocus());
+  const struct {
+    Switch to;
+    QWidget* focused;
+  } steps[] = {
+      {&TfMain::Line1Click, w.Edit3},
+      {&TfMain::Normalmode1Click, w.Edit1},
+      {&TfMain::Litemode1Click, w.DBGrid1},
+      {&TfMain::Line1Click, w.Edit3},
+  };
+  for (const auto& step : steps) {
+    (w.*step.to)();
+    EXPECT_EQ(QApplication::focusWidget(), step.focused) << w.DictMode;
+  }
+  // A control that stays shown keeps the focus.
+  w.Edit4->setFocus();
+  w.Line1Click();
+  EXPECT_EQ(QApplication::focusWidget(), w.Edit4);
+}
+
 TEST_F(DisplayModesTest, TheGridFollowsTheWindowsHeight) {
   w.Normalmode1Click();
   const int height = w.DBGrid1->height();

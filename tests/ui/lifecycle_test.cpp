@@ -344,9 +344,15 @@ TEST_F(LifecycleTest, SplashTimerRunsFromCreationAndEndsTheSplashOnItsOwn) {
   EXPECT_TRUE(timer->isActive());
   EXPECT_TRUE(timer->isSingleShot());
   EXPECT_EQ(timer->interval(), 5000);
-  // Let the tick come now rather than in five seconds.
+  EXPECT_EQ(timer->timerType(), Qt::PreciseTimer);
+  // A tick that comes early, as a coarse timer's may, waits out the rest of the five seconds.
   timer->start(0);
-  EXPECT_TRUE(ProcessUntil([this] { return main_->fAbout->SplashDone; }));
+  EXPECT_TRUE(ProcessUntil([timer] { return timer->interval() != 0; }));
+  EXPECT_FALSE(main_->fAbout->SplashDone);
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_GT(timer->remainingTime(), 3000);
+  EXPECT_FALSE(main_->isVisible());
+  main_->fAbout->Timer1Timer();
   EXPECT_TRUE(main_->isVisible());
   EXPECT_TRUE(main_->Jednopolje1->isChecked());
 }
@@ -536,6 +542,26 @@ TEST_F(LifecycleTest, CloseLeavesAnUnreadSettingsFileAsItWas) {
   }
 }
 
+// After a bad number start-up stores no code, yet the close keeps every code the file held; a
+// code set during the run wins over the file's.
+TEST_F(LifecycleTest, CloseAfterABadNumberKeepsTheCodesTheFileHeld) {
+  WriteAllFiles("Left=10\r\nTop=20\r\nWidth=abc\r\nHeight=300\r\nDictMode=lite\r\n"
+                "Lenguage=English\r\nAlwaysOnTop=Top\r\nAutoTranslate=keepme\r\n"
+                "TranslateDirection=S>E\r\n");
+  Start();
+  EXPECT_EQ(platform_.errors, QStringList{"'abc' is not a valid integer value."});
+  EXPECT_TRUE(main_->DictMode.empty());  // start-up itself goes on as without codes
+  EndSplash();
+  main_->SetBounds(10, 20, 282, 250);
+  main_->TranslateDirection = "E>S";
+
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(Slurp("Zolvik.ini"),
+            "Left=10\r\nTop=20\r\nWidth=282\r\nHeight=250\r\nDictMode=lite\r\n"
+            "Lenguage=English\r\nAlwaysOnTop=Top\r\nAutoTranslate=keepme\r\n"
+            "TranslateDirection=E>S\r\n");
+}
+
 // --- the end of the desktop session ----------------------------------------------------------
 
 TEST_F(LifecycleTest, SessionEndSavesLikeACloseAndSwallowsErrors) {
@@ -568,6 +594,49 @@ TEST_F(LifecycleTest, SessionEndLeavesAnUnreadSettingsFileAsItWas) {
   main_->SaveOnSessionEnd();
   EXPECT_EQ(Slurp("Zolvik.ini"), kSettings);
   EXPECT_FALSE(fs::exists("Zolvik.dat"));
+}
+
+// Before the end of the splash the window is only a sizeless stand-in at the splash's corner:
+// a session ending then keeps the place and size read, or on a first run the mode's default.
+TEST_F(LifecycleTest, SessionEndDuringTheSplashSavesThePlaceAndSizeStillToBeApplied) {
+  WriteAllFiles();
+  Start();
+  ASSERT_FALSE(main_->fAbout->SplashDone);
+  main_->SaveOnSessionEnd();
+  EXPECT_EQ(Slurp("Zolvik.ini"), kSettings);
+
+  for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+  WriteTable("Zolvik.dat", kMainWords);
+  WriteTable("UserDB.dat", kUserWords);
+  first_run_ = [](TfOpcije& dialog) { dialog.Button1->click(); };
+  Start();
+  ASSERT_FALSE(main_->fAbout->SplashDone);
+  main_->SaveOnSessionEnd();
+  EXPECT_EQ(Slurp("Zolvik.ini").rfind("Left=371\r\nTop=210\r\nWidth=282\r\nHeight=317\r\n", 0),
+            0u);
+}
+
+// Saved bounds the user could never reach again give way to the mode's default; any part in
+// the work area is enough to keep them.
+TEST_F(LifecycleTest, EndOfSplashReplacesAPlaceOutOfReachByTheModesDefault) {
+  struct Case {
+    const char* numbers;
+    QRect bounds;
+  };
+  const Case cases[] = {
+      {"Left=5000\r\nTop=40\r\nWidth=282\r\nHeight=300\r\n", QRect(371, 210, 282, 317)},
+      {"Left=-100\r\nTop=-9000\r\nWidth=282\r\nHeight=300\r\n", QRect(371, 210, 282, 317)},
+      {"Left=100\r\nTop=40\r\nWidth=282\r\nHeight=1\r\n", QRect(371, 210, 282, 317)},
+      {"Left=-281\r\nTop=737\r\nWidth=282\r\nHeight=300\r\n", QRect(-281, 737, 282, 300)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.numbers);
+    WriteAllFiles(std::string(c.numbers) + "DictMode=mode2\r\n");
+    Start();
+    EndSplash();
+    EXPECT_EQ(Bounds(*main_), c.bounds);
+    main_.reset();
+  }
 }
 
 TEST(SessionEndSignals, TermAndHupBecomeSessionEndingWhileWatched) {

@@ -1,7 +1,9 @@
 #include "ui/dialogs/about_window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
+#include <optional>
 
 #include <QFont>
 #include <QFrame>
@@ -13,6 +15,7 @@
 #include <QTimer>
 
 #include "ui/main/main_window.h"
+#include "ui/main/reachable_bounds.h"
 #include "ui/maker_info.h"
 #include "ui/platform/guard.h"
 #include "ui/platform/platform.h"
@@ -100,9 +103,18 @@ void TfAbout::BuildControls() {
 
   Timer1 = new QTimer(this);
   Timer1->setSingleShot(true);
+  // A coarse timer may fire up to 5 % early; the splash stays its full time.
+  Timer1->setTimerType(Qt::PreciseTimer);
   Timer1->setInterval(kSplashMilliseconds);
-  connect(Timer1, &QTimer::timeout, this,
-          Guarded(main_.platform(), [this] { Timer1Timer(); }));
+  connect(Timer1, &QTimer::timeout, this, Guarded(main_.platform(), [this] {
+            // Should a tick still come early, the rest of the time is waited out first.
+            const qint64 rest = kSplashMilliseconds - splash_clock_.elapsed();
+            if (!SplashDone && !splash_end_due_ && rest > 0) {
+              Timer1->start(static_cast<int>(rest));
+              return;
+            }
+            Timer1Timer();
+          }));
 }
 
 void TfAbout::FormCreate() {
@@ -110,6 +122,7 @@ void TfAbout::FormCreate() {
   // What the main window looks like as built, in case nothing gives it a size later.
   designed_main_bounds_ = main_.platform().outerBounds(&main_);
   main_.hide();
+  splash_clock_.start();
   Timer1->start();
 }
 
@@ -143,10 +156,7 @@ void TfAbout::HoldSplashEnd() {
 
 void TfAbout::ReleaseSplashEnd() {
   splash_end_held_ = false;
-  if (splash_end_due_) {
-    splash_end_due_ = false;
-    Timer1->start(0);
-  }
+  if (splash_end_due_) Timer1->start(0);
 }
 
 void TfAbout::Timer1Timer() {
@@ -157,6 +167,7 @@ void TfAbout::Timer1Timer() {
     hide();
     return;
   }
+  splash_end_due_ = false;
   Platform& platform = main_.platform();
   platform.setStayOnTop(this, false);
   SplashDone = true;
@@ -196,23 +207,53 @@ void TfAbout::Timer1Timer() {
   hide();
 }
 
+bool TfAbout::MainReachableAt(const QRect& bounds) const {
+  // The caption bar is the frame's share of the height; a borderless window needs an edit's.
+  constexpr int kLeastBorderless = 19;
+  const int caption = main_.Height() - main_.height();
+  return BoundsReachable(bounds, main_.platform().workArea(), std::max(kLeastBorderless, caption));
+}
+
+QRect TfAbout::DefaultMainBounds() const {
+  if (const std::optional<QRect> place = main_.ModeDefaultBounds(main_.DictMode)) return *place;
+  // Without a mode the window keeps its built layout: its built size, centred.
+  const QRect area = main_.platform().workArea();
+  const int width = designed_main_bounds_.width();
+  const int height = designed_main_bounds_.height();
+  return QRect(static_cast<int>(std::nearbyint((area.width() - width) / 2.0)),
+               static_cast<int>(std::nearbyint((area.height() - height) / 2.0)), width, height);
+}
+
+QRect TfAbout::MainBoundsAtStart() const {
+  if (main_.SavedBoundsRead) {
+    return QRect(main_.SavedLeft, main_.SavedTop, main_.SavedWidth, main_.SavedHeight);
+  }
+  // Nothing was read (a first run, or start-up stopped early). Zeros would leave a window
+  // without a size, which close would save and every later start restore. The chosen mode's
+  // default place and size hold; without any mode, the built size where the numbers read put it.
+  if (main_.ModeDefaultBounds(main_.DictMode)) return DefaultMainBounds();
+  const QRect built(main_.SavedLeft, main_.SavedTop, designed_main_bounds_.width(),
+                    designed_main_bounds_.height());
+  return MainReachableAt(built) ? built : DefaultMainBounds();
+}
+
 void TfAbout::ApplySavedBounds() {
+  QRect place = MainBoundsAtStart();
   if (main_.SavedBoundsRead) {
     main_.SetWidth(main_.SavedWidth);
     main_.SetHeight(main_.SavedHeight);
     main_.SetTop(main_.SavedTop);
     main_.SetLeft(main_.SavedLeft);
-    return;
+    // The height as saved: the window system gives a window no lower than its frame, which
+    // would hide a sliver saved with no height.
+    if (MainReachableAt(QRect(main_.Left(), main_.Top(), main_.Width(), main_.SavedHeight))) {
+      return;
+    }
+    // Wholly off the work area, or too small to take hold of: every start would bring it back
+    // as it is, out of the user's reach.
+    place = DefaultMainBounds();
   }
-  // Nothing was read (a first run, or start-up stopped early). Applying zeros would leave a
-  // window without a size, which close would save and every later start restore. A mode switch
-  // (here or in the first-run options) has given the window its default place and size: keep
-  // them. Without any mode the window gets its built size back.
-  const bool mode_applied = main_.DictMode == "mode1" || main_.DictMode == "mode2" ||
-                            main_.DictMode == "line" || main_.DictMode == "lite";
-  if (mode_applied) return;
-  main_.SetBounds(main_.SavedLeft, main_.SavedTop, designed_main_bounds_.width(),
-                  designed_main_bounds_.height());
+  main_.SetBounds(place.x(), place.y(), place.width(), place.height());
 }
 
 // --- About phase -----------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #ifndef ZOLVIK_UI_DIALOGS_ABOUT_WINDOW_H_
 #define ZOLVIK_UI_DIALOGS_ABOUT_WINDOW_H_
 
+#include <QElapsedTimer>
 #include <QRect>
 #include <QWidget>
 
@@ -69,6 +70,10 @@ class TfAbout : public QWidget {
   // release. Used around the first-run options dialog, which the splash would otherwise cover.
   void HoldSplashEnd();
   void ReleaseSplashEnd();
+  // The main window's place and size once the end of the splash has applied the saved state, as
+  // far as it can be known before: the place and size read (as read), or else the chosen mode's
+  // default, or else the built size. What a session ending during the splash saves.
+  QRect MainBoundsAtStart() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -80,11 +85,15 @@ class TfAbout : public QWidget {
   void BuildControls();
   void SetLinkLook(bool mail_hovered, bool web_hovered);
   void ApplySavedBounds();
+  // The mode's default place and size; without a mode the built size, centred.
+  QRect DefaultMainBounds() const;
+  bool MainReachableAt(const QRect& bounds) const;
 
   TfMain& main_;
   bool placed_ = false;          // the first showing chose the place
   bool splash_end_held_ = false;
   bool splash_end_due_ = false;  // the timer ticked while held
+  QElapsedTimer splash_clock_;   // since the splash timer started
   QRect designed_main_bounds_;   // the main window before the splash took its size away
 };
 

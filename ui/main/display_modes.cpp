@@ -1,3 +1,4 @@
+#include <optional>
 #include <string_view>
 
 #include <QAction>
@@ -83,14 +84,41 @@ void ShowControls(TfMain& w, const ModeLayout& m) {
 
 }  // namespace
 
-void TfMain::PlaceCentred(int height_value) {
-  if (!PlaceOnModeChange) return;
+namespace {
+
+const ModeLayout* LayoutOf(std::string_view code) {
+  for (const ModeLayout* m : {&kMode2, &kMode1, &kLite, &kLine}) {
+    if (code == m->code) return m;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<QRect> TfMain::ModeDefaultBounds(std::string_view code) const {
+  const ModeLayout* m = LayoutOf(code);
+  if (m == nullptr) return std::nullopt;
   // Only the work area's extents count; its origin is not added.
   const QRect area = platform_.workArea();
-  SetWidth(area.width());  // the width limits hold it at their value
-  SetHeight(height_value);
-  SetTop(HalfRoundedToEven(area.height() - Height()));
-  SetLeft(HalfRoundedToEven(area.width() - Width()));
+  if (code == "line") {
+    const int strip = Edit1->height();
+    return QRect(0, area.height() - strip, area.width(), strip);
+  }
+  // The work area's width, held by the mode's width limits (282 on any screen).
+  const int width = m->max_width > 0 && area.width() > m->max_width   ? m->max_width
+                    : m->min_width > 0 && area.width() < m->min_width ? m->min_width
+                                                                      : area.width();
+  const int height_value = code == "lite" ? 107 : 317;
+  return QRect(HalfRoundedToEven(area.width() - width),
+               HalfRoundedToEven(area.height() - height_value), width, height_value);
+}
+
+void TfMain::PlaceCentred(const QRect& place) {
+  if (!PlaceOnModeChange) return;
+  SetWidth(place.width());
+  SetHeight(place.height());
+  SetTop(place.y());
+  SetLeft(place.x());
 }
 
 void TfMain::Normalmode1Click() { ApplyMode(kMode2); }
@@ -111,21 +139,26 @@ void TfMain::ApplyMode(const ModeLayout& m) {
   if (m.forces_on_top) SetStaysOnTop(true);
   SetMaxWidth(m.max_width);                                         // 5
   SetMinWidth(m.min_width);
-  if (code == "line") {                                             // 6
-    const QRect area = platform_.workArea();
-    SetWidth(area.width());
-    SetHeight(Edit1->height());
+  const QRect place = *ModeDefaultBounds(code);                    // 6
+  if (code == "line") {
+    SetWidth(place.width());
+    SetHeight(place.height());
     if (PlaceOnModeChange) {
-      SetTop(area.height() - Height());
-      SetLeft(0);
+      SetTop(place.y());
+      SetLeft(place.x());
     }
   } else {
-    PlaceCentred(code == "lite" ? 107 : 317);
+    PlaceCentred(place);
   }
   Edit3->resize(100, Edit3->height());                              // 7
   Edit4->resize(Width() - 126, Edit4->height());
   Edit4->move(122, Edit4->y());
+  QWidget* const focused = focusWidget();
   ShowControls(*this, m);                                           // 8
+  // Hiding the focused control hands the focus down the tab order to whatever is still shown at
+  // that moment (from "mode2" to "line" that is the translations line); it goes where a fresh
+  // showing of the layout puts it instead.
+  if (focused != nullptr && !focused->isVisibleTo(this)) FocusFirstControl();
   if (code == "lite") {                                             // 9
     SetGridTopAndHeight(0, PlaceOnModeChange ? 83 : Height());
   } else {
@@ -143,6 +176,15 @@ void TfMain::ApplyMode(const ModeLayout& m) {
     if (Lenguage == "English" && TranslateDirection == "E>S") caption = "English -> Serbian";
     if (Lenguage == "English" && TranslateDirection == "S>E") caption = "Serbian -> English";
     if (caption != nullptr) SetLabel1Caption(QString::fromLatin1(caption));
+  }
+}
+
+void TfMain::FocusFirstControl() {
+  for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+    if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isEnabled() && w->isVisibleTo(this)) {
+      w->setFocus(Qt::OtherFocusReason);
+      return;
+    }
   }
 }
 

@@ -2,12 +2,14 @@
 #define ZOLVIK_UI_MAIN_MAIN_WINDOW_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <QRect>
 #include <QWidget>
 
+#include "app/settings_file.h"
 #include "core/table.h"
 #include "core/word_lookup.h"
 
@@ -69,6 +71,9 @@ class TfMain : public QWidget, public LookupDisplay {
   int MinWidth() const { return min_width_; }
   void SetMaxWidth(int w);
   void SetMinWidth(int w);
+  // The place and size a switch to the mode `code` gives the window (outer bounds, in the
+  // current work area); nothing for an unknown code.
+  std::optional<QRect> ModeDefaultBounds(std::string_view code) const;
   bool StaysOnTop() const;     // the window's actual state
   void SetStaysOnTop(bool on);
 
@@ -84,6 +89,9 @@ class TfMain : public QWidget, public LookupDisplay {
   bool SavedBoundsRead = false;    // the settings file gave place and size (first run: false)
   bool SettingsFileRead = false;   // start-up reached and finished reading an existing file
   bool SettingsFileExisted = false;  // "Zolvik.ini" existed at start-up
+  // The five codes as the settings file held them, also when a bad number stopped the reading:
+  // a close writes them back for every code this run left empty.
+  Settings CodesInFile;
   bool PlaceOnModeChange = false;
   std::string LastClipboardText;
   bool Dragging = false;
@@ -223,7 +231,9 @@ class TfMain : public QWidget, public LookupDisplay {
   void OpenMenuAtCursor();
   static void FitLabel(QLabel* label);
   // Common steps of the four mode switches.
-  void PlaceCentred(int height);
+  void PlaceCentred(const QRect& place);
+  // The focus to the first shown control in tab order, as a fresh showing of the window has it.
+  void FocusFirstControl();
   void ApplyMode(const ModeLayout& layout);
   void ApplyCaptions(const InterfaceCaptions& captions);
   void SetLabel1Caption(const QString& caption);
