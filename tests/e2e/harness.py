@@ -371,6 +371,22 @@ class Program:
                    on_timeout=lambda: self.test.screenshot("no-menu"))
         self.keys(*keys)
 
+    def edit_text(self, edit, menu_at):
+        """The text of the edit at client point `edit` of the main window, read back through the
+        program's own Copy command from the popup menu opened by a left click at `menu_at` (the
+        small picture of the one-line layout). Another program first copies a picture, so
+        whatever text appears comes from that edit."""
+        self.test.clipboard.set_image()
+        # Copy takes the edit that has the focus when it runs. A click that only activates the
+        # window may not reach the edit, so click again once the first has settled (apart by
+        # more than a double-click, which would select a single word).
+        self.click(MAIN_WINDOW, *edit)
+        time.sleep(0.6)
+        self.click(MAIN_WINDOW, *edit)
+        time.sleep(0.3)
+        self.menu(MAIN_WINDOW, *menu_at, "c", button=1)
+        return self.test.clipboard.wait_any_text()
+
     # --- geometry -----------------------------------------------------------------------------
 
     def outer_bounds(self, window=MAIN_WINDOW):

@@ -22,17 +22,7 @@ SMALL_PICTURE = (10, 9)  # Image3: a left click opens the popup menu
 class ClipboardWatcherTest(E2ETestCase):
 
     def edit_text(self, program, edit):
-        """The text of `edit`, read back through the program's own Copy command."""
-        self.clipboard.set_image()
-        # Copy takes the edit that has the focus when it runs. A click that only activates the
-        # window may not reach the edit, so click again once the first has settled (apart by
-        # more than a double-click, which would select a single word).
-        program.click(MAIN_WINDOW, *edit)
-        time.sleep(0.6)
-        program.click(MAIN_WINDOW, *edit)
-        time.sleep(0.3)
-        program.menu(MAIN_WINDOW, *SMALL_PICTURE, "c", button=1)
-        return self.clipboard.wait_any_text()
+        return program.edit_text(edit, menu_at=SMALL_PICTURE)
 
     def start_ready(self):
         self.make_dictionaries(DICTIONARY)
