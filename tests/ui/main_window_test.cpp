@@ -282,6 +282,45 @@ TEST_F(MainWindowTest, GridMouseReportsPressOnlyOffTheCellsAndMovesInItsOwnCoord
   QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, row1.center());
 }
 
+// The corner cell where the title row meets the indicator column is part of the grid: the right
+// button's release there opens the menu as everywhere else on the grid, and a press drags nothing.
+TEST_F(MainWindowTest, RightClickOnTheGridsCornerCellOpensTheMenu) {
+  Fill(2);
+  w.Normalmode1Click();
+  w.show();
+  WordGrid* g = w.DBGrid1;
+  int menus = 0;
+  g->onMenuRequested = [&menus] { ++menus; };
+  QWidget* corner = g->childAt(g->frameWidth() + 1, g->frameWidth() + 1);
+  ASSERT_NE(corner, nullptr);
+  ASSERT_NE(corner, g->viewport());
+  QTest::mousePress(corner, Qt::RightButton, {}, QPoint(1, 1));
+  EXPECT_FALSE(w.Dragging);
+  QTest::mouseRelease(corner, Qt::RightButton, {}, QPoint(1, 1));
+  EXPECT_EQ(menus, 1);
+  EXPECT_EQ(w.dsZolvik.currentRow(), 0);  // nor does a click there select all rows
+}
+
+// A switch to the short grid of "lite" keeps the current entry in view.
+TEST_F(MainWindowTest, TheCurrentRowStaysInViewWhenTheGridGetsShorter) {
+  Fill(40);
+  w.PlaceOnModeChange = true;
+  w.Normalmode1Click();
+  w.show();
+  WordGrid* g = w.DBGrid1;
+  const int rows_shown = g->viewport()->height() / g->rowHeight(0);
+  ASSERT_GT(rows_shown, 8);
+  w.dsZolvik.moveToRow(rows_shown - 2);  // near the bottom of the tall grid, still in view
+  const auto in_view = [g] {
+    const QRect row = g->visualRect(g->currentIndex());
+    return row.isValid() && g->viewport()->rect().contains(row);
+  };
+  ASSERT_TRUE(in_view());
+  w.Litemode1Click();
+  ASSERT_LT(g->viewport()->height(), 4 * g->rowHeight(0) + g->rowHeight(0));
+  EXPECT_TRUE(in_view());
+}
+
 TEST_F(MainWindowTest, CtrlDeleteAsksAndDeletesTheCurrentEntry) {
   struct Case {
     int rows;

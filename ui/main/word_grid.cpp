@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -55,6 +56,13 @@ WordGrid::WordGrid(QWidget* parent) : QTableView(parent) {
   indicator->setMouseTracking(true);
   indicator->viewport()->setMouseTracking(true);
   indicator->viewport()->installEventFilter(this);
+  // The corner cell where the title row meets the indicator column: a button of the view that
+  // would select every row. It takes no click of its own; its mouse is reported like a title's.
+  corner_ = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+  if (corner_ != nullptr) {
+    corner_->setMouseTracking(true);
+    corner_->installEventFilter(this);
+  }
   QFont marker_font = indicator->font();
   marker_font.setPixelSize(7);
   indicator->setFont(marker_font);
@@ -143,6 +151,7 @@ bool WordGrid::reportMouse(QWidget* source, QMouseEvent* event, bool over_cell) 
 }
 
 bool WordGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == corner_ && corner_ != nullptr) return cornerEvent(event);
   const bool titles = watched == horizontalHeader()->viewport();
   const bool indicator = watched == verticalHeader()->viewport();
   if (!titles && !indicator) return QTableView::eventFilter(watched, event);
@@ -170,6 +179,31 @@ bool WordGrid::eventFilter(QObject* watched, QEvent* event) {
     default:
       return false;
   }
+}
+
+bool WordGrid::cornerEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease: {
+      // Part of the title row: a press there starts no drag and selects nothing.
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      reportMouse(corner_, mouse, true);
+      if (event->type() == QEvent::MouseButtonDblClick && onDoubleClick) onDoubleClick();
+      return true;
+    }
+    case QEvent::ContextMenu:
+      return true;  // the menu opens on the release
+    default:
+      return false;
+  }
+}
+
+void WordGrid::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  // A shorter grid keeps the current entry in view.
+  if (currentIndex().isValid()) scrollTo(currentIndex());
 }
 
 void WordGrid::mousePressEvent(QMouseEvent* event) {

@@ -5,6 +5,8 @@
 
 #include <QTableView>
 
+class QAbstractButton;
+
 namespace zolvik::ui {
 
 class GridModel;
@@ -49,13 +51,16 @@ class WordGrid : public QTableView {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void followTable(int row);
   void fitRowsToFont();
   bool reportMouse(QWidget* source, QMouseEvent* event, bool over_cell);
+  bool cornerEvent(QEvent* event);
 
   GridModel* model_ = nullptr;
+  QAbstractButton* corner_ = nullptr;  // the view's corner cell
   bool following_table_ = false;  // selecting the table's entry, not a user's choice
   bool pressed_off_cells_ = false;  // the button went down where no cell lies
 };
