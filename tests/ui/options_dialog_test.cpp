@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -130,6 +131,32 @@ TEST_F(OptionsDialogTest, ShowingReflectsTheMainWindowInEveryModeAndLanguage) {
     EXPECT_EQ(LanguageTexts(d), *c.texts);
     EXPECT_EQ(fp.outerBounds(&d).topLeft(), c.place);
     EXPECT_EQ(fp.outerBounds(&d).size(), QSize(330, 208));
+  }
+}
+
+// Each group box's frame line runs through its title, above the first radio button, as the
+// layout was drawn for, whatever the platform's style does with titles. A line shows at the
+// right end of the box, where neither title nor texts reach.
+TEST_F(OptionsDialogTest, GroupBoxFrameLinesPassAboveTheFirstRadioButton) {
+  for (QGroupBox* box : {dlg.GroupBox1, dlg.GroupBox3}) {
+    SCOPED_TRACE(box->title().toStdString());
+    const QImage picture = box->grab().toImage();
+    const QRgb ground = picture.pixel(box->width() / 2, box->height() / 2);
+    const auto is_line = [&](int y) {
+      for (int x = picture.width() - 14; x < picture.width() - 4; ++x) {
+        if (picture.pixel(x, y) == ground) return false;
+      }
+      return true;
+    };
+    const QRadioButton* first = box->findChildren<QRadioButton*>().first();
+    ASSERT_EQ(first->y(), 16);
+    int line_at = -1;
+    for (int y = 0; y < picture.height() && line_at < 0; ++y) {
+      if (is_line(y)) line_at = y;
+    }
+    EXPECT_GE(line_at, 0);
+    EXPECT_LT(line_at, first->y());
+    for (int y = first->y(); y < first->y() + first->height(); ++y) EXPECT_FALSE(is_line(y)) << y;
   }
 }
 

@@ -13,10 +13,14 @@
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
+#include <qdrawutil.h>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
+#include <QStyleOptionGroupBox>
 
 #include "core/dictionary_import.h"
 #include "formats/pair_file.h"
@@ -90,6 +94,39 @@ int ClampToInt(int64_t value) {
   return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
 }
 
+// Group boxes with their title on the frame line, the line broken behind the title. Styles that
+// set the title above the frame would draw the line through the first radio button, which lies
+// 16 pixels below the box's top.
+class TitleOnFrameStyle : public QProxyStyle {
+ public:
+  QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                       SubControl part, const QWidget* widget) const override {
+    QRect rect = QProxyStyle::subControlRect(control, option, part, widget);
+    if (control == CC_GroupBox && part == SC_GroupBoxFrame) {
+      const QRect title = QProxyStyle::subControlRect(control, option, SC_GroupBoxLabel, widget);
+      if (title.isValid()) rect.setTop(title.center().y());
+    }
+    return rect;
+  }
+
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                          QPainter* painter, const QWidget* widget) const override {
+    const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+    if (control != CC_GroupBox || box == nullptr || box->text.isEmpty()) {
+      QProxyStyle::drawComplexControl(control, option, painter, widget);
+      return;
+    }
+    // An etched frame from the title's middle down; some styles would move it below the title.
+    const QRect frame = subControlRect(control, option, SC_GroupBoxFrame, widget);
+    qDrawShadeRect(painter, frame, box->palette, true, 1, 0);
+    QStyleOptionGroupBox title = *box;
+    title.subControls &= SC_GroupBoxLabel | SC_GroupBoxCheckBox;
+    const QRect behind = subControlRect(control, &title, SC_GroupBoxLabel, widget);
+    painter->fillRect(behind.adjusted(-2, 0, 2, 0), box->palette.window());
+    QProxyStyle::drawComplexControl(control, &title, painter, widget);
+  }
+};
+
 // Shows the merge's progress on the gauge.
 class GaugeProgress : public ImportProgress {
  public:
@@ -142,6 +179,11 @@ void TfOpcije::BuildControls() {
   RadioButton1->setChecked(true);
   RadioButton2 = new QRadioButton(QStringLiteral("Srpski -> Engleski"), GroupBox3);
   RadioButton2->setGeometry(8, 40, kRadioWidth, 17);
+  // Made after the boxes, so that it is freed after them.
+  auto* box_style = new TitleOnFrameStyle;
+  box_style->setParent(this);
+  GroupBox1->setStyle(box_style);
+  GroupBox3->setStyle(box_style);
 
   Label1 = new QLabel(QStringLiteral("Jezik programa"), this);
   // As wide as the list below it: "Select lenguage" does not fit the 71 pixels drawn for it.
