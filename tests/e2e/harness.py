@@ -115,6 +115,11 @@ class Display:
         poll_until(self._window_manager_ready, f"{self.window_manager} to manage the display",
                    timeout=10)
 
+    def work_area(self):
+        """(left, top, width, height) of the work area the window manager leaves to windows."""
+        out = run(["xprop", "-root", "_NET_WORKAREA"], env=self.env())
+        return tuple(int(n) for n in re.findall(r"-?\d+", out.split("=", 1)[1])[:4])
+
     def window_manager_running(self):
         return self._wm is not None and self._wm.poll() is None
 

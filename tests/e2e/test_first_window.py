@@ -10,8 +10,13 @@ from harness import MAIN_WINDOW, SPLASH_MS, E2ETestCase, Pattern, crlf
 DICTIONARY = [("forest", "šuma"), ("house", "kuća")]
 OPTIONS_TITLE = "Zolvik V2.0 - Opcije"
 OK_BUTTON = (205, 188)  # client point of the options dialog's "&Ok"
-# "mode2" centred in the 1024 x 768 work area: (1024 - 282) / 2, (768 - 317) / 2 to the even.
-MODE2_CENTRED = (371, 226, 282, 317)
+
+
+def mode2_centred(display):
+    """"mode2" centred in the work area's extents, a half to the even neighbour (371, 226 on a
+    1024 x 768 work area)."""
+    _, _, width, height = display.work_area()
+    return (round((width - 282) / 2), round((height - 317) / 2), 282, 317)
 
 
 class FirstRunTest(E2ETestCase):
@@ -25,12 +30,13 @@ class FirstRunTest(E2ETestCase):
         program.activate(dialog)
         program.click(dialog, *OK_BUTTON)
         program.wait_ready()
-        program.wait_outer_bounds(MODE2_CENTRED)
+        left, top, width, height = mode2_centred(self.display)
+        program.wait_outer_bounds((left, top, width, height))
         program.close()
         program.wait_clean_exit()
         self.assertEqual(self.read("Zolvik.ini"),
-                         crlf("Left=371", "Top=226", "Width=282", "Height=317", "DictMode=mode2",
-                              "TranslateDirection=E>S"))
+                         crlf(f"Left={left}", f"Top={top}", "Width=282", "Height=317",
+                              "DictMode=mode2", "TranslateDirection=E>S"))
 
 
 class SavedPlaceTest(E2ETestCase):
@@ -69,11 +75,12 @@ class SavedPlaceTest(E2ETestCase):
                                     "Lenguage=English", "AlwaysOnTop=Normal")
                 program = self.start()
                 program.wait_ready()
-                program.wait_outer_bounds(MODE2_CENTRED)
+                left, top, width, height = mode2_centred(self.display)
+                program.wait_outer_bounds((left, top, width, height))
                 program.close()
                 program.wait_clean_exit()
                 self.assertTrue(self.read("Zolvik.ini").startswith(
-                    crlf("Left=371", "Top=226", "Width=282", "Height=317")))
+                    crlf(f"Left={left}", f"Top={top}", "Width=282", "Height=317")))
 
 
 if __name__ == "__main__":

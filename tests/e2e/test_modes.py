@@ -23,7 +23,8 @@ class ModeSwitchTest(E2ETestCase):
         program.activate(MAIN_WINDOW)
         program.click(MAIN_WINDOW, 60, 110)  # a row of the grid: the grid has the focus
         program.menu(MAIN_WINDOW, 120, 10, *MODE_MENU, "Down", "Down", "Down", "Return")
-        program.wait_outer_bounds((0, 768 - 19, 1024, 19))
+        _, _, width, height = self.display.work_area()
+        program.wait_outer_bounds((0, height - 19, width, 19))
         # No click: the keys go where the switch left the focus, and Enter looks the word up.
         program.type("house")
         program.keys("Return")
