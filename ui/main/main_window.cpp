@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include "ui/main/grid_model.h"
+#include "ui/main/halo_label.h"
 #include "ui/main/word_edit.h"
 #include "ui/main/word_grid.h"
 #include "ui/maker_info.h"
@@ -108,8 +109,10 @@ void TfMain::BuildControls() {
   Image2 = Picture(this, QStringLiteral(":/pictures/banner.jpg"), QRect(0, -2, 273, 100), false);
 
   const QFont label_font = InterfaceFont(true);
+  // The captions lie on the banner; their halo keeps them readable in yellow and in the blue
+  // of the one-field highlight alike.
   auto make_label = [&](const QString& caption, const QRect& place) {
-    auto* label = new QLabel(caption, this);
+    auto* label = new HaloLabel(caption, this);
     label->setFont(label_font);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(255, 255, 0));
