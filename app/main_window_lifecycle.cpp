@@ -2,12 +2,15 @@
 // the first-run options), and saving everything again at close or when the desktop session ends.
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include <QCloseEvent>
 #include <QFont>
 #include <QMenu>
 
+#include "app/file_saving.h"
 #include "app/settings_file.h"
 #include "core/errors.h"
 #include "ui/dialogs/about_window.h"
@@ -23,12 +26,15 @@ namespace zolvik::ui {
 
 namespace {
 
-constexpr char kMainTableFile[] = "Zolvik.dat";
-constexpr char kUserTableFile[] = "UserDB.dat";
-
 bool FileExists(const char* name) {
   std::error_code error;
   return std::filesystem::exists(name, error);
+}
+
+// Not there at all, not even as a dangling link; a file that is there but damaged is not missing.
+bool FileMissing(const char* name) {
+  std::error_code error;
+  return !std::filesystem::exists(std::filesystem::symlink_status(name, error));
 }
 
 void UseWordFontFace(QWidget* widget) {
@@ -141,9 +147,19 @@ void TfMain::FormCreate() {
   hide();
 
   dsZolvik.loadFromFile(kMainTableFile);
+  ZolvikOnDisk.noteInFile();
   dsZolvik.selectOrder("Engleski");
   dsZolvik.open();
-  dsUserDB.loadFromFile(kUserTableFile);
+  if (FileMissing(kUserTableFile)) {
+    // Without it every word entered would reach the main table only: made empty, with the main
+    // table's fields, and written at once.
+    dsUserDB.create(dsZolvik.fields());
+    UserDBOnDisk.noteNotInFile();
+    UserDBOnDisk.save();
+  } else {
+    dsUserDB.loadFromFile(kUserTableFile);
+    UserDBOnDisk.noteInFile();
+  }
   dsUserDB.selectOrder("Engleski");
   dsUserDB.open();
 
@@ -167,28 +183,64 @@ void TfMain::FormCreate() {
   PlaceOnModeChange = true;
 }
 
+namespace {
+
+// Each changed table on its own; the journal goes once both files hold their tables.
+std::vector<std::string> SaveTables(TfMain& main) {
+  std::vector<std::string> failures = SaveEach({
+      {kMainTableFile, [&main] { main.ZolvikOnDisk.save(); }},
+      {kUserTableFile, [&main] { main.UserDBOnDisk.save(); }},
+  });
+  if (failures.empty() && !main.ZolvikOnDisk.changed() && !main.UserDBOnDisk.changed()) {
+    main.Journal.clear();
+  }
+  return failures;
+}
+
+std::vector<std::string> SaveEverything(TfMain& main) {
+  std::vector<std::string> failures = SaveTables(main);
+  std::vector<std::string> settings = SaveEach({{kSettingsFileName, [&main] {
+    if (ShouldWriteSettings(main)) WriteSettingsFile(kSettingsFileName, CurrentSettings(main));
+  }}});
+  failures.insert(failures.end(), settings.begin(), settings.end());
+  return failures;
+}
+
+std::string RecoveredWordsText(const std::string& language, int count) {
+  const std::string n = std::to_string(count);
+  if (language == "Serbian") {
+    return "Vraceno je " + n + " reci unetih pre nego sto se program poslednji put zatvorio bez "
+           "cuvanja.";
+  }
+  return "Recovered " + n + " words entered before the program last ended without saving them.";
+}
+
+}  // namespace
+
+void TfMain::RecoverJournal() {
+  // Both tables are needed to put the words back; otherwise the journal waits for a run that has
+  // them.
+  if (!dsZolvik.isOpen() || !dsUserDB.isOpen()) return;
+  const std::vector<JournalRecord> records = Journal.read();
+  const int recovered = ReplayJournal(records, dsZolvik, dsUserDB);
+  const std::vector<std::string> failures = SaveTables(*this);
+  // Told in either interface language; before any choice was made, in English.
+  if (recovered > 0) {
+    platform().showWarning(QString::fromLatin1(RecoveredWordsText(Lenguage, recovered).c_str()));
+  }
+  if (!failures.empty()) throw Error(JoinFailures(failures));
+}
+
 void TfMain::FormClose() {
-  dsZolvik.saveToFile(kMainTableFile);
-  dsUserDB.saveToFile(kUserTableFile);
-  if (ShouldWriteSettings(*this)) WriteSettingsFile(kSettingsFileName, CurrentSettings(*this));
+  const std::vector<std::string> failures = SaveEverything(*this);
+  if (!failures.empty()) throw Error(JoinFailures(failures));
   if (fAbout != nullptr) fAbout->hide();
 }
 
-void TfMain::SaveOnSessionEnd() {
-  // Nobody is left to see an error, and every step that can still succeed should: each one runs
-  // whatever happened to the one before.
-  auto quietly = [](auto&& step) {
-    try {
-      step();
-    } catch (...) {
-    }
-  };
-  quietly([this] { dsZolvik.saveToFile(kMainTableFile); });
-  quietly([this] { dsUserDB.saveToFile(kUserTableFile); });
-  quietly([this] {
-    if (ShouldWriteSettings(*this)) WriteSettingsFile(kSettingsFileName, CurrentSettings(*this));
-  });
+std::vector<std::string> TfMain::SaveOnSessionEnd() {
+  std::vector<std::string> failures = SaveEverything(*this);
   if (fAbout != nullptr) fAbout->hide();
+  return failures;
 }
 
 void TfMain::Exit1Click() { close(); }

@@ -1,15 +1,23 @@
 #include "app/program.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include <QApplication>
 #include <QIcon>
 #include <QString>
 
+#include "app/file_saving.h"
+#include "app/settings_file.h"
 #include "app/word_font.h"
 #include "ui/dialogs/about_window.h"
+#include "core/atomic_file.h"
 #include "ui/dialogs/add_words_dialog.h"
 #include "ui/dialogs/options_dialog.h"
 #include "ui/main/main_window.h"
 #include "ui/maker_info.h"
+#include "ui/platform/folder_lock.h"
 #include "ui/platform/guard.h"
 #include "ui/platform/qt_platform.h"
 
@@ -25,6 +33,31 @@ void PreferX11OnWayland() {
   }
 }
 
+// The interface language of the settings file, for a message shown before any window exists;
+// English when the file says nothing usable.
+std::string SettingsLanguage() {
+  try {
+    const SettingsReadResult read = ParseSettings(ReadSettingsFileBytes(kSettingsFileName));
+    if (read.ok()) return read.values.Lenguage;
+  } catch (...) {
+  }
+  return "";
+}
+
+QString InUseText(long holder) {
+  const std::string process = holder > 0 ? std::to_string(holder) : std::string("?");
+  if (SettingsLanguage() == "Serbian") {
+    return QString::fromLatin1(
+        ("Recnik u ovom folderu vec koristi drugi primerak programa (proces " + process +
+         "). Zatvorite ga pa pokrenite program ponovo.")
+            .c_str());
+  }
+  return QString::fromLatin1(("The dictionary in this folder is in use by another copy of the "
+                              "program (process " + process +
+                              "). Close it, then start the program again.")
+                                 .c_str());
+}
+
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
@@ -36,6 +69,14 @@ int RunProgram(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.png")));
 
   QtPlatform platform;
+  // One writer per folder: a second copy would overwrite the first one's words at its close.
+  FolderLock folder_lock(".");
+  if (!folder_lock.acquire()) {
+    platform.showWarning(InUseText(folder_lock.holder()));
+    return 1;
+  }
+  // Only now, with no other copy at work here, are temporary files of this folder stale.
+  RemoveStaleTemporaryFiles(".", {kMainTableFile, kUserTableFile, kSettingsFileName});
   // The data files are found in the current directory, the font beside the program or in its
   // installed data folder. A missing font is not reported: the window system puts another face
   // in its place.
@@ -44,6 +85,7 @@ int RunProgram(int argc, char** argv) {
   TfMain main(platform);
   // An error stops the creation where it happened; it is shown and start-up goes on.
   RunGuarded(platform, [&main] { main.FormCreate(); });
+  RunGuarded(platform, [&main] { main.RecoverJournal(); });
 
   // The dialogs belong to the main window, so that the window manager keeps them above it.
   TfOpcije options(main, &main);
@@ -54,8 +96,11 @@ int RunProgram(int argc, char** argv) {
   QObject::connect(&main, &TfMain::closedForGood, &app, [] { QCoreApplication::exit(0); });
   // exit() rather than quit(): quitting would close the main window and save a second time.
   QObject::connect(&platform, &Platform::sessionEnding, &app, [&main] {
-    main.SaveOnSessionEnd();
-    QCoreApplication::exit(0);
+    // Nobody is left to read a box; the words that were not saved stay in the journal, and the
+    // status and the standard error say that something was not saved.
+    const std::vector<std::string> failures = main.SaveOnSessionEnd();
+    if (!failures.empty()) std::fprintf(stderr, "zolvik: %s.\n", JoinFailures(failures).c_str());
+    QCoreApplication::exit(failures.empty() ? 0 : 1);
   });
   platform.watchSessionEnd();
 
@@ -67,10 +112,10 @@ int RunProgram(int argc, char** argv) {
   } else {
     main.show();
   }
-  app.exec();
+  const int status = app.exec();
   main.fOpcije = nullptr;
   main.fAdd = nullptr;
-  return 0;
+  return status;
 }
 
 }  // namespace zolvik::ui

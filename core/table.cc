@@ -105,6 +105,9 @@ struct Table::Impl {
   std::unique_ptr<unsigned char[]> file_bytes;  // the loaded file, used in place
   size_t file_size = 0;
   bool unchanged_since_load = false;  // the loaded bytes are still the whole table
+  // Counts every stored change (post, delete, batch) over the table's life, never reset, so that a
+  // caller can tell whether the table changed since it noted the count.
+  uint64_t change_count = 0;
   TextRef* loaded_records = nullptr;
   uint32_t loaded_count = 0;
   const char* file_arena = nullptr;
@@ -525,6 +528,7 @@ void Table::Impl::post() {
     }
   }
   unchanged_since_load = false;
+  change_count += 1;
   has_current = true;
   current = entry;
   rebuildView(rank_known ? view_order : -1, rank_in_view_order);
@@ -566,6 +570,7 @@ void Table::Impl::appendBatch(
   if (!deleted.empty()) deleted.resize(entryCount(), 0);
   live_count += static_cast<uint32_t>(pairs.size());
   unchanged_since_load = false;
+  change_count += 1;
 
   // Each order: the new entries sorted as that order sorts them, then merged with the old items
   // in one pass. Equal texts keep entry order, so old items go before new ones on a tie.
@@ -649,6 +654,7 @@ void Table::Impl::removeEntry(uint32_t entry) {
   deleted[entry] = 1;
   live_count -= 1;
   unchanged_since_load = false;
+  change_count += 1;
 }
 
 void Table::Impl::closeContents() {
@@ -773,7 +779,9 @@ void Table::saveToFile(const std::string& path) const {
         if (length != kNullLength) size += length;
       }
     }
-    if (size > kMaxArenaSize) throw Error("Cannot create file " + path);
+    if (size > kMaxArenaSize) {
+      throw FileCreateError(path, "the table is larger than the file format can hold");
+    }
     packed_arena.reserve(size);
     records.reserve(size_t{t.live_count} * field_count);
     for (uint32_t e = 0; e < count; ++e) {
@@ -862,6 +870,8 @@ void Table::close() {
 }
 
 bool Table::isOpen() const { return impl_->open; }
+
+uint64_t Table::changeCount() const { return impl_->change_count; }
 
 const std::vector<Table::FieldDef>& Table::fields() const { return impl_->fields; }
 

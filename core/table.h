@@ -75,6 +75,10 @@ class Table {
   void open();   // opens a loaded table; no-op when open
   void close();  // ends any pending change (dropping it) and closes
   bool isOpen() const;
+  // Grows by one with every change stored in the entries (post, delete, batch), whatever the load
+  // or close; equal counts at two moments mean the entries did not change in between (a load
+  // or create in between replaces them, which the caller knows of).
+  uint64_t changeCount() const;
   const std::vector<FieldDef>& fields() const;  // empty while closed
   // Index of a field by name (without regard to case); throws "<table>: Field '%s' not found".
   int fieldIndex(std::string_view field_name) const;

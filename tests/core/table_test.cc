@@ -870,5 +870,45 @@ TEST(TableTest, AppendBatchChecksItsFields) {
   EXPECT_EQ(Current(*table), "2=B");
 }
 
+// What a close relies on to leave an unchanged file alone: only stored changes count.
+TEST(TableTest, ChangeCountGrowsWithStoredChangesOnly) {
+  auto table = MakeTable({{"A", "1"}, {"B", "2"}});
+  uint64_t count = table->changeCount();
+  const auto changed = [&](const std::function<void()>& operation) {
+    const uint64_t before = table->changeCount();
+    operation();
+    count = table->changeCount();
+    return count != before;
+  };
+  EXPECT_FALSE(changed([&] {
+    table->selectOrder("Srpski");
+    table->setFilterText("engleski = 'A*'");
+    table->setFiltered(true);
+    table->setFiltered(false);
+    table->first();
+    table->next();
+    table->findKey("2");
+    table->fieldText("Engleski");
+  }));
+  EXPECT_FALSE(changed([&] {
+    table->edit();
+    table->setFieldText("Srpski", "dropped");
+    table->cancel();
+  }));
+  EXPECT_TRUE(changed([&] {
+    table->append();
+    table->setFieldText("Engleski", "C");
+    table->post();
+  }));
+  EXPECT_TRUE(changed([&] {
+    table->edit();
+    table->setFieldText("Srpski", "9");
+    table->post();
+  }));
+  EXPECT_TRUE(changed([&] { table->deleteCurrent(); }));
+  EXPECT_TRUE(changed([&] { table->appendBatch(0, 1, {{"D", "4"}}); }));
+  EXPECT_FALSE(changed([&] { table->appendBatch(0, 1, {}); }));
+}
+
 }  // namespace
 }  // namespace zolvik

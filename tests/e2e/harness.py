@@ -51,6 +51,7 @@ MAIN_CAPTION = APPLICATION_TITLE + "  - " + _maker_setting("kWebPageUrl")
 # address changed is still found (one test checks the whole caption).
 MAIN_WINDOW = Pattern(regex_literal(APPLICATION_TITLE + "  - ")[:-1] + ".+$")
 SPLASH_MS = 5000
+ADD_WORDS_TITLE = APPLICATION_TITLE + " - Add words"  # the word entry dialog in English
 
 POLL_S = 0.05
 TIMEOUT_S = 10.0  # generous: the machines that run this are often busy
@@ -391,6 +392,26 @@ class Program:
         time.sleep(0.3)
         self.menu(MAIN_WINDOW, *menu_at, "c", button=1)
         return self.test.clipboard.wait_any_text()
+
+    def add_words(self, pairs, open_with="button", title=None, close=True):
+        """Opens the word entry dialog ("button": the speed button "A" in "mode2"; "menu": the
+        popup menu's "Add words") and confirms each pair; then closes the dialog if `close`."""
+        title = title or ADD_WORDS_TITLE
+        if open_with == "button":
+            self.click(MAIN_WINDOW, 176, 8)  # the speed button "A"
+        else:
+            self.menu(MAIN_WINDOW, 120, 10, "Down", "Down", "Return")  # Copy, Add words
+        dialog = self.wait_window(title)
+        self.activate(dialog)
+        for english, serbian in pairs:
+            self.click(dialog, 100, 26)  # Edit1
+            self.type(english)
+            self.click(dialog, 100, 66)  # Edit2
+            self.type(serbian)
+            self.click(dialog, 261, 28)  # Button1, "&Add": stores and stays open
+        if close:
+            self.click(dialog, 261, 68)  # Button2, "&Close"
+            self.wait_no_window(title)
 
     # --- geometry -----------------------------------------------------------------------------
 

@@ -3,32 +3,14 @@
 import signal
 import unittest
 
-from harness import MAIN_WINDOW, E2ETestCase
+from harness import E2ETestCase
 
 SETTINGS = ("Left=100", "Top=120", "Width=282", "Height=317", "DictMode=mode2",
             "Lenguage=English", "AlwaysOnTop=Normal", "TranslateDirection=E>S")
 DICTIONARY = [("forest", "šuma"), ("house", "kuća")]
-ADD_WORDS_TITLE = "Zolvik V2.0 - Add words"
 
 
 class AddedWordsAreKeptTest(E2ETestCase):
-
-    def add_words(self, program, open_with, pairs):
-        """Opens the word entry dialog with `open_with` and confirms each pair, then closes it."""
-        if open_with == "button":
-            program.click(MAIN_WINDOW, 176, 8)  # the speed button "A"
-        else:
-            program.menu(MAIN_WINDOW, 120, 10, "Down", "Down", "Return")  # Copy, Add words
-        dialog = program.wait_window(ADD_WORDS_TITLE)
-        program.activate(dialog)
-        for english, serbian in pairs:
-            program.click(dialog, 100, 26)  # Edit1
-            program.type(english)
-            program.click(dialog, 100, 66)  # Edit2
-            program.type(serbian)
-            program.click(dialog, 261, 28)  # Button1, "&Add": stores and stays open
-        program.click(dialog, 261, 68)  # Button2, "&Close"
-        program.wait_no_window(ADD_WORDS_TITLE)
 
     def test_added_words_reach_both_files(self):
         # Letters typed in small are stored in capitals, Serbian letters as their capital codes.
@@ -43,7 +25,7 @@ class AddedWordsAreKeptTest(E2ETestCase):
 
                 program = self.start()
                 program.wait_ready()
-                self.add_words(program, open_with, typed)
+                program.add_words(typed, open_with)
                 if ending == "close":
                     program.close()
                     program.wait_clean_exit()

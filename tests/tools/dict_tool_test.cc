@@ -20,6 +20,7 @@
 #include "formats/dictd_reader.h"
 #include "tests/formats/dictionary_fixtures.h"
 #include "tests/support/in_child.h"
+#include "tests/support/lock_holder.h"
 
 namespace zolvik {
 namespace {
@@ -314,6 +315,37 @@ TEST_F(DictToolTest, MergeAddsOnlyNewPairsAndSavesTheTarget) {
   EXPECT_EQ(again.status, 0);
   EXPECT_NE(again.out.find("Added 0 of 4"), std::string::npos) << again.out;
   EXPECT_EQ(Dump(into).size(), 4u);
+}
+
+// A running program would overwrite its files at its close: the tool leaves them alone meanwhile.
+TEST_F(DictToolTest, ProgramFilesInAFolderInUseAreRefused) {
+  const std::string source = MakeDat("source.dat", "one\tjedan\n");
+  const std::string main_file = MakeDat("Zolvik.dat", "two\tdva\n");
+  const std::string main_bytes = ReadFile(main_file);
+  OtherProcessHoldingLock program(dir_.string());
+  ASSERT_TRUE(program.held());
+  const std::vector<std::vector<std::string>> commands = {
+      {"merge", source, main_file},
+      {"from-tsv", Write("in.tsv", "three\ttri\n"), main_file, "--force"},
+      {"empty", source, Path("UserDB.dat")},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[0]);
+    const Result r = RunTool(command);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("is in use by the Zolvik program (process " +
+                         std::to_string(program.pid()) + "); close the program first."),
+              std::string::npos)
+        << r.err;
+  }
+  EXPECT_EQ(ReadFile(main_file), main_bytes);
+  EXPECT_FALSE(fs::exists(Path("UserDB.dat")));
+  // A file of another name in that folder is not the program's.
+  EXPECT_EQ(RunTool({"merge", source, MakeDat("other.dat", "two\tdva\n")}).status, 0);
+
+  program.release();
+  EXPECT_EQ(RunTool({"merge", source, main_file}).status, 0);
+  EXPECT_EQ(Dump(main_file).size(), 2u);
 }
 
 TEST_F(DictToolTest, MergeRefusesSourcesWhosePathContainsTheMarker) {

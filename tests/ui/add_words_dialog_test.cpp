@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "core/table.h"
+#include "core/word_journal.h"
 #include "tests/ui/fake_platform.h"
 #include "tests/ui/test_support.h"
 #include "ui/main/main_window.h"
@@ -267,6 +268,30 @@ TEST_F(AddWordsDialogTest, ReminderComesWithEveryTwentiethUserWord) {
       EXPECT_EQ(lines[2], "Zahvaljujem na saradnji.");
     }
   }
+}
+
+// Each confirmed pair is in the journal by the time the dialog has taken it; a change with the
+// pair it replaced, so that a replay finds the entry.
+TEST_F(AddWordsDialogTest, ConfirmedPairsGoToTheJournalBeforeTheDialogGoesOn) {
+  const size_t before = w.Journal.read().size();
+  std::vector<JournalRecord> seen_while_open;
+  EXPECT_TRUE(RunModal(dlg, [&] { w.sbAddClick(); }, [&] {
+    dlg.Edit1->setText("cat");
+    dlg.Edit2->setText("MACKA");
+    dlg.Button1->click();
+    seen_while_open = WordJournal(w.Journal.path()).read();
+  }));
+  w.dsZolvik.findKey("DOG");
+  EXPECT_TRUE(RunModal(dlg, [&] { w.sbEditClick(); }, [&] {
+    dlg.Edit2->setText("PSINA");
+    dlg.Button1->click();
+  }));
+  const std::vector<JournalRecord> records = WordJournal(w.Journal.path()).read();
+  ASSERT_EQ(records.size(), before + 2);
+  EXPECT_EQ(seen_while_open.size(), before + 1);
+  EXPECT_EQ(records[before], (JournalRecord{JournalRecord::Kind::kAdd, "CAT", "MACKA", "", ""}));
+  EXPECT_EQ(records[before + 1],
+            (JournalRecord{JournalRecord::Kind::kChange, "DOG", "PSINA", "DOG", "PAS"}));
 }
 
 TEST_F(AddWordsDialogTest, EditChangesTheEntryItOpenedEvenAfterTheTableMoved) {

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include "core/table.h"
+#include "core/word_journal.h"
 #include "tests/ui/fake_platform.h"
 #include "tests/ui/test_support.h"
 #include "ui/dialogs/about_window.h"
@@ -228,8 +229,12 @@ TEST_F(LifecycleTest, FailingStartUpStepsShowOneErrorAndStopThere) {
   const Case cases[] = {
       {"missing main table", [] { WriteTable("UserDB.dat", kUserWords); Put("Zolvik.ini", kSettings); },
        "Cannot open file Zolvik.dat.", false, false, QRect()},
-      {"missing user table", [] { WriteTable("Zolvik.dat", kMainWords); Put("Zolvik.ini", kSettings); },
-       "Cannot open file UserDB.dat.", true, false, QRect()},
+      {"damaged user table", [] {
+         WriteTable("Zolvik.dat", kMainWords);
+         Put("UserDB.dat", "");
+         Put("Zolvik.ini", kSettings);
+       },
+       "UserDB.dat is not a dictionary file.", true, false, QRect()},
       {"bad Width", [] {
          WriteTable("Zolvik.dat", kMainWords);
          WriteTable("UserDB.dat", kUserWords);
@@ -464,9 +469,9 @@ TEST_F(LifecycleTest, ReadOnlySettingsFileKeepsTheWindowOpenUntilItCanBeWritten)
   main_->dsZolvik.deleteCurrent();
 
   EXPECT_FALSE(Close());
-  EXPECT_EQ(platform_.errors, QStringList{"Cannot create file Zolvik.ini."});
+  EXPECT_EQ(platform_.errors, QStringList{"Cannot create file Zolvik.ini: the file is read-only."});
   EXPECT_TRUE(main_->isVisible());
-  EXPECT_EQ(EntriesIn("Zolvik.dat"), 3);  // saved before the settings failed
+  EXPECT_EQ(EntriesIn("Zolvik.dat"), 3);  // saved all the same
   EXPECT_EQ(Slurp("Zolvik.ini"), kSettings);
 
   // Closing again runs the whole handler again.
@@ -509,7 +514,7 @@ TEST_F(LifecycleTest, CloseLeavesAnUnreadSettingsFileAsItWas) {
          WriteTable("UserDB.dat", kUserWords);
          Put("Zolvik.ini", "Left=1\r\nTop=x\r\nDictMode=line\r\n");
        },
-       true, true, true},
+       true, false, true},  // the user table did not change
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -521,6 +526,10 @@ TEST_F(LifecycleTest, CloseLeavesAnUnreadSettingsFileAsItWas) {
     Start();
     EndSplash();
     main_->Lenguage = "English";  // set during the run
+    if (main_->dsZolvik.isOpen()) {  // a change, so that an opened table is written
+      main_->dsZolvik.append();
+      main_->dsZolvik.post();
+    }
     MarkOld("Zolvik.dat");
     MarkOld("UserDB.dat");
 
@@ -562,6 +571,165 @@ TEST_F(LifecycleTest, CloseAfterABadNumberKeepsTheCodesTheFileHeld) {
             "TranslateDirection=E>S\r\n");
 }
 
+// --- what a close writes, and the journal ------------------------------------------------------
+
+TEST_F(LifecycleTest, CloseWritesOnlyTheTablesThatChanged) {
+  WriteAllFiles();
+  Start();
+  EndSplash();
+  MarkOld("Zolvik.dat");
+  MarkOld("UserDB.dat");
+  MarkOld("Zolvik.ini");
+  ASSERT_TRUE(Close());
+  EXPECT_FALSE(WasRewritten("Zolvik.dat"));
+  EXPECT_FALSE(WasRewritten("UserDB.dat"));
+  EXPECT_TRUE(WasRewritten("Zolvik.ini"));
+
+  // A change of one table writes that one; a close after a written change writes nothing again.
+  main_->dsUserDB.append();
+  main_->dsUserDB.setFieldText("Engleski", "NEW");
+  main_->dsUserDB.post();
+  main_->FormClose();
+  EXPECT_FALSE(WasRewritten("Zolvik.dat"));
+  EXPECT_TRUE(WasRewritten("UserDB.dat"));
+  MarkOld("UserDB.dat");
+  main_->FormClose();
+  EXPECT_FALSE(WasRewritten("UserDB.dat"));
+  EXPECT_EQ(EntriesIn("UserDB.dat"), 2);
+}
+
+TEST_F(LifecycleTest, MissingUserTableIsMadeEmptyWithTheMainTablesFields) {
+  Table main_table("fixture");
+  FillTable(main_table, kMainWords, 30, 50);
+  main_table.saveToFile("Zolvik.dat");
+  Put("Zolvik.ini", kSettings);
+  Start();
+  EXPECT_TRUE(platform_.errors.isEmpty()) << platform_.errors.join("|").toStdString();
+  ASSERT_TRUE(main_->dsUserDB.isOpen());
+  EXPECT_EQ(main_->dsUserDB.currentOrder(), "Engleski");
+  EXPECT_TRUE(main_->dsZolvik.filtered());  // start-up went on to its end
+  EXPECT_TRUE(main_->PlaceOnModeChange);
+  Table made("check");
+  made.loadFromFile("UserDB.dat");
+  EXPECT_EQ(made.recordCount(), 0);
+  ASSERT_EQ(made.fields().size(), 2u);
+  EXPECT_EQ(made.fields()[0].name, "Engleski");
+  EXPECT_EQ(made.fields()[0].width, 30u);
+  EXPECT_EQ(made.fields()[1].width, 50u);
+}
+
+// A word confirmed in the dialog, as the journal and both tables see it.
+void EnterWord(TfMain& w, const std::string& english, const std::string& serbian) {
+  for (Table* table : {&w.dsZolvik, &w.dsUserDB}) {
+    table->append();
+    table->setFieldText("Engleski", english);
+    table->setFieldText("Srpski", serbian);
+    table->post();
+  }
+  w.Journal.append({JournalRecord::Kind::kAdd, english, serbian, "", ""});
+}
+
+TEST_F(LifecycleTest, EachFileIsSavedOnItsOwnAndTheJournalKeepsWhatWasNot) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> read_only;
+    QString error;
+    bool main_saved, user_saved;
+  };
+  const Case cases[] = {
+      {"main table read-only", {"Zolvik.dat"},
+       "Cannot create file Zolvik.dat: the file is read-only.", false, true},
+      {"user table read-only", {"UserDB.dat"},
+       "Cannot create file UserDB.dat: the file is read-only.", true, false},
+      {"all three read-only", {"Zolvik.dat", "UserDB.dat", "Zolvik.ini"},
+       "Cannot create file Zolvik.dat: the file is read-only.\n"
+       "Cannot create file UserDB.dat: the file is read-only.\n"
+       "Cannot create file Zolvik.ini: the file is read-only.",
+       false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    platform_.errors.clear();
+    WriteAllFiles();
+    Start();
+    EndSplash();
+    EnterWord(*main_, "NEW", "NOVO");
+    main_->Lenguage = "Serbian";
+    for (const char* name : c.read_only) MakeReadOnly(name);
+
+    EXPECT_FALSE(Close());
+    EXPECT_EQ(platform_.errors, QStringList{c.error});
+    EXPECT_TRUE(main_->isVisible());
+    EXPECT_EQ(EntriesIn("Zolvik.dat"), c.main_saved ? 5 : 4);
+    EXPECT_EQ(EntriesIn("UserDB.dat"), c.user_saved ? 2 : 1);
+    EXPECT_EQ(Slurp("Zolvik.ini").find("Lenguage=Serbian") != std::string::npos,
+              c.read_only.size() < 3);
+    EXPECT_EQ(WordJournal("Zolvik.jnl").read().size(), 1u);  // the word is not lost
+
+    // Once the files can be written, a close saves what is left and empties the journal.
+    for (const char* name : c.read_only) fs::permissions(name, fs::perms::owner_all);
+    EXPECT_TRUE(Close());
+    EXPECT_EQ(EntriesIn("Zolvik.dat"), 5);
+    EXPECT_EQ(EntriesIn("UserDB.dat"), 2);
+    EXPECT_FALSE(fs::exists("Zolvik.jnl"));
+    main_.reset();
+  }
+}
+
+TEST_F(LifecycleTest, JournalLeftBehindIsReplayedSavedAndReported) {
+  struct Case {
+    const char* language;
+    QString warning;
+  };
+  const Case cases[] = {
+      {"English", "Recovered 3 words entered before the program last ended without saving them."},
+      {"Serbian", "Vraceno je 3 reci unetih pre nego sto se program poslednji put zatvorio bez "
+                  "cuvanja."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    platform_.warnings.clear();
+    WriteAllFiles(std::string(kSettings).replace(std::string(kSettings).find("English"), 7,
+                                                 c.language));
+    {
+      WordJournal journal("Zolvik.jnl");
+      journal.append({JournalRecord::Kind::kAdd, "NEW", "NOVO", "", ""});
+      journal.append({JournalRecord::Kind::kAdd, "APPLE", "JABUKA", "", ""});  // in the main table
+      journal.append({JournalRecord::Kind::kAdd, "HOUSE", "KU]A", "", ""});    // in the user table
+      journal.append({JournalRecord::Kind::kAdd, "NEW", "NOVO", "", ""});      // twice: one word
+    }
+    Start();
+    main_->RecoverJournal();
+    EXPECT_EQ(platform_.warnings, QStringList{c.warning});
+    EXPECT_TRUE(platform_.errors.isEmpty());
+    EXPECT_EQ(EntriesIn("Zolvik.dat"), 6);
+    EXPECT_EQ(EntriesIn("UserDB.dat"), 3);
+    EXPECT_FALSE(fs::exists("Zolvik.jnl"));
+    EXPECT_EQ(main_->dsZolvik.filterText(), "engleski = '&*'");  // the start-up view
+    EXPECT_TRUE(main_->dsZolvik.filtered());
+    main_.reset();
+  }
+
+  // Nothing left behind: nothing to tell.
+  platform_.warnings.clear();
+  Start();
+  main_->RecoverJournal();
+  EXPECT_TRUE(platform_.warnings.isEmpty());
+}
+
+TEST_F(LifecycleTest, ReplayThatCannotBeSavedKeepsTheJournal) {
+  WriteAllFiles();
+  WordJournal("Zolvik.jnl").append({JournalRecord::Kind::kAdd, "NEW", "NOVO", "", ""});
+  MakeReadOnly("UserDB.dat");
+  Start();
+  RunGuarded(platform_, [this] { main_->RecoverJournal(); });
+  EXPECT_EQ(platform_.errors, QStringList{"Cannot create file UserDB.dat: the file is read-only."});
+  EXPECT_EQ(EntriesIn("Zolvik.dat"), 5);
+  EXPECT_EQ(WordJournal("Zolvik.jnl").read().size(), 1u);
+}
+
 // --- the end of the desktop session ----------------------------------------------------------
 
 TEST_F(LifecycleTest, SessionEndSavesLikeACloseAndSwallowsErrors) {
@@ -579,7 +747,8 @@ TEST_F(LifecycleTest, SessionEndSavesLikeACloseAndSwallowsErrors) {
   w.SetBounds(50, 60, 282, 200);
   w.About1Click();
 
-  w.SaveOnSessionEnd();
+  EXPECT_EQ(w.SaveOnSessionEnd(),
+            std::vector<std::string>{"Cannot create file Zolvik.dat: the file is read-only"});
   EXPECT_TRUE(platform_.errors.isEmpty());
   EXPECT_EQ(Slurp("Zolvik.dat"), main_before);  // refused, and the rest was still saved
   EXPECT_EQ(EntriesIn("UserDB.dat"), 0);

@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <set>
@@ -14,6 +15,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/atomic_file.h"
 #include "core/dictionary_import.h"
 #include "core/errors.h"
 #include "core/letter_folding.h"
@@ -24,6 +26,7 @@
 #include "formats/stardict_reader.h"
 #include "formats/tsv_reader.h"
 #include "formats/word_pairs.h"
+#include "ui/platform/folder_lock.h"
 
 namespace zolvik {
 namespace {
@@ -281,11 +284,28 @@ bool PathExists(const std::string& path) {
          !ec;
 }
 
-// Refuses to go on when OUT exists and --force was not given, before any work is done.
-void CheckOutput(const std::string& path, bool force) {
+// A copy of the program at work in the folder would overwrite one of its files at its close, and
+// its user's words with it: those files are written only while no copy holds the folder, and the
+// lock is kept until the tool ends, so none starts meanwhile.
+[[nodiscard]] std::unique_ptr<FolderLock> LockOutput(const std::string& path) {
+  const std::filesystem::path output(path);
+  if (!IsLockedFileName(output.filename().string())) return nullptr;
+  auto lock = std::make_unique<FolderLock>(output.parent_path().string());
+  if (!lock->acquire()) {
+    const std::string process = lock->holder() > 0 ? " (process " + std::to_string(lock->holder()) + ")" : "";
+    throw Error(path + " is in use by the Zolvik program" + process +
+                "; close the program first. " + path + " was not changed");
+  }
+  return lock;
+}
+
+// Refuses to go on when OUT exists and --force was not given, or is in use, before any work is
+// done. The returned lock is held while OUT is written.
+[[nodiscard]] std::unique_ptr<FolderLock> CheckOutput(const std::string& path, bool force) {
   if (!force && PathExists(path)) {
     throw Error(path + " already exists; add --force to replace it");
   }
+  return LockOutput(path);
 }
 
 // Makes an open table with the two fields and the pairs, counting the texts cut to the width.
@@ -383,7 +403,7 @@ int FromTsv(const CommandLine& line, std::ostream& out) {
       throw UsageError{"--encoding is utf-8 or windows-1250, not '" + *name + "'", line.command};
     }
   }
-  CheckOutput(out_path, line.flag("force"));
+  const auto output_lock = CheckOutput(out_path, line.flag("force"));
 
   const std::vector<WordPair> pairs = tsv::ReadPairs(in_path, encoding, width);
   Table table(out_path);
@@ -409,7 +429,7 @@ int FromDictd(const CommandLine& line, std::ostream& out, std::ostream& err) {
     eng_srp = kDefaultEngSrp;
     srp_eng = kDefaultSrpEng;
   }
-  CheckOutput(out_path, line.flag("force"));
+  const auto output_lock = CheckOutput(out_path, line.flag("force"));
 
   struct Source {
     const std::optional<std::string>& base;
@@ -457,7 +477,7 @@ int FromStarDict(const CommandLine& line, std::ostream& out, std::ostream& err) 
                        line.command};
     }
   }
-  CheckOutput(out_path, line.flag("force"));
+  const auto output_lock = CheckOutput(out_path, line.flag("force"));
 
   const stardict::Dictionary dictionary = stardict::ReadDictionary(in_path);
   if (!headwords) {
@@ -479,7 +499,7 @@ int FromStarDict(const CommandLine& line, std::ostream& out, std::ostream& err) 
 int Empty(const CommandLine& line, std::ostream& out) {
   const std::string& like_path = line.positional[0];
   const std::string& out_path = line.positional[1];
-  CheckOutput(out_path, line.flag("force"));
+  const auto output_lock = CheckOutput(out_path, line.flag("force"));
   Table like(like_path);
   like.loadFromFile(like_path);
   RequireDictionaryFields(like, like_path);
@@ -610,6 +630,7 @@ class CountingProgress : public ImportProgress {
 int Merge(const CommandLine& line, std::ostream& out, std::ostream& err) {
   const std::string& source_path = line.positional[0];
   const std::string& into_path = line.positional[1];
+  const auto output_lock = LockOutput(into_path);
   Table main_table(into_path);
   main_table.declareOrder("Srpski", "srpski");
   main_table.declareOrder("Engleski", "engleski");
@@ -656,6 +677,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       if (line.command == "from-tsv") return FromTsv(line, out);
       if (line.command == "from-dictd") return FromDictd(line, out, err);
       return FromStarDict(line, out, err);
+    } catch (const FileCreateError& e) {
+      throw Error(std::string(e.what()) + ": " + e.reason() + "; nothing was written");
     } catch (const Error& e) {
       throw Error(std::string(e.what()) + "; nothing was written");
     }
@@ -680,6 +703,9 @@ int RunDictTool(const std::vector<std::string>& args, std::ostream& out, std::os
           << "\n'zolvik-dict " << e.command << " --help' explains more.\n";
     }
     return kDictToolUsage;
+  } catch (const FileCreateError& e) {
+    err << "zolvik-dict: " << e.what() << ": " << e.reason() << "\n";
+    return kDictToolFailure;
   } catch (const Error& e) {
     err << "zolvik-dict: " << e.what() << "\n";
     return kDictToolFailure;

@@ -15,6 +15,7 @@
 
 #include "core/errors.h"
 #include "core/letter_folding.h"
+#include "core/word_journal.h"
 #include "ui/main/main_window.h"
 #include "ui/main/word_edit.h"
 #include "ui/maker_info.h"
@@ -220,6 +221,9 @@ void TfAdd::Button1Click() {
 
   // 2-3. The main table.
   Table& main_table = main_.dsZolvik;
+  JournalRecord record;
+  record.english = english;
+  record.serbian = serbian;
   if (EntryKind == "add") main_table.append();
   if (EntryKind == "edit") {
     // A clipboard lookup while the dialog was open may have moved the table; the entry to change
@@ -232,6 +236,9 @@ void TfAdd::Button1Click() {
       main_table.setFiltered(false);
       main_table.gotoBookmark(edited_entry_);
     }
+    record.kind = JournalRecord::Kind::kChange;
+    record.old_english = main_table.fieldText("Engleski");
+    record.old_serbian = main_table.fieldText("Srpski");
     main_table.edit();
   }
   main_table.setFieldText("Engleski", english);
@@ -244,6 +251,9 @@ void TfAdd::Button1Click() {
   user_table.setFieldText("Engleski", english);
   user_table.setFieldText("Srpski", serbian);
   user_table.post();
+
+  // On disk before the dialog shows the pair was taken, so a crash before the close keeps it.
+  main_.Journal.append(record);
 
   // 5.
   Edit1->clear();

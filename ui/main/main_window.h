@@ -9,8 +9,10 @@
 #include <QRect>
 #include <QWidget>
 
+#include "app/file_saving.h"
 #include "app/settings_file.h"
 #include "core/table.h"
+#include "core/word_journal.h"
 #include "core/word_lookup.h"
 
 class QAction;
@@ -101,6 +103,11 @@ class TfMain : public QWidget, public LookupDisplay {
   // --- tables ---------------------------------------------------------------------------------
   Table dsZolvik{"dsZolvik"};
   Table dsUserDB{"dsUserDB"};
+  // Whether each file still holds its table, so that a close writes only what changed.
+  TableOnDisk ZolvikOnDisk{dsZolvik, kMainTableFile};
+  TableOnDisk UserDBOnDisk{dsUserDB, kUserTableFile};
+  // The words confirmed in the word entry dialog since the tables were last saved.
+  WordJournal Journal{kJournalFile};
 
   // --- the dialogs (set by the program block; null until they exist) -------------------------
   TfOpcije* fOpcije = nullptr;
@@ -203,12 +210,17 @@ class TfMain : public QWidget, public LookupDisplay {
 
   // --- life cycle: app/main_window_lifecycle.cpp ----------------------------------------------
   void FormCreate();
-  // Saves the tables and the settings file; throws on the first failure (the window stays).
+  // After the creation: puts the words of a journal that an unsaved run left behind into both
+  // tables, saves them and tells the user how many were recovered.
+  void RecoverJournal();
+  // Saves each changed table and the settings file on its own, a failure of one never skipping the
+  // others; the journal is emptied once both tables are saved. Throws one error naming every file
+  // that failed and why (the window stays).
   void FormClose();
   void Exit1Click();
-  // Save exactly as a close does, for the end of the desktop session; errors are swallowed
-  // because nobody is left to see them.
-  void SaveOnSessionEnd();
+  // Saves exactly as a close does, for the end of the desktop session. Nobody is left to see an
+  // error: the failures are returned (the words that were not saved stay in the journal).
+  std::vector<std::string> SaveOnSessionEnd();
 
  signals:
   // FormClose finished: the program block ends the process with status 0.

@@ -1,0 +1,176 @@
+#include "core/atomic_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace zolvik {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class AtomicFileTest : public ::testing::Test {
+ protected:
+  AtomicFileTest() {
+    dir_ = fs::temp_directory_path() /
+           ("zolvik_atomic_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  ~AtomicFileTest() override {
+    std::error_code error;
+    fs::permissions(dir_, fs::perms::owner_all, error);
+    fs::remove_all(dir_, error);
+  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  // Only the named files: no temporary file was left behind.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(dir_)) names.push_back(item.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(AtomicFileTest, ReplacingThroughASymbolicLinkKeepsTheLink) {
+  fs::create_directory(path("shared"));
+  WriteBytes(path("shared/UserDB.dat"), "old");
+  fs::create_symlink("shared/UserDB.dat", path("UserDB.dat"));
+
+  WriteFileAtomically(path("UserDB.dat"), "new");
+  EXPECT_TRUE(fs::is_symlink(path("UserDB.dat")));
+  EXPECT_EQ(ReadBytes(path("shared/UserDB.dat")), "new");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"UserDB.dat", "shared"}));
+
+  // A dangling link names the file to make.
+  fs::create_symlink("shared/made.dat", path("made.dat"));
+  WriteFileAtomically(path("made.dat"), "made");
+  EXPECT_TRUE(fs::is_symlink(path("made.dat")));
+  EXPECT_EQ(ReadBytes(path("shared/made.dat")), "made");
+}
+
+TEST_F(AtomicFileTest, ReplacementKeepsPermissionBits) {
+  for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
+                               fs::perms::owner_read | fs::perms::owner_write |
+                                   fs::perms::group_read | fs::perms::group_write,
+                               fs::perms::owner_write}) {
+    WriteBytes(path("Zolvik.ini"), "old");
+    fs::permissions(path("Zolvik.ini"), mode);
+    WriteFileAtomically(path("Zolvik.ini"), "new");
+    EXPECT_EQ(fs::status(path("Zolvik.ini")).permissions(), mode);
+    fs::permissions(path("Zolvik.ini"), fs::perms::owner_all);
+    EXPECT_EQ(ReadBytes(path("Zolvik.ini")), "new");
+  }
+}
+
+TEST_F(AtomicFileTest, ReplacementKeepsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only a privileged process can give a file away";
+  WriteBytes(path("UserDB.dat"), "old");
+  ASSERT_EQ(::chown(path("UserDB.dat").c_str(), 4321, 8765), 0);
+  WriteFileAtomically(path("UserDB.dat"), "new");
+  struct stat status;
+  ASSERT_EQ(::stat(path("UserDB.dat").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 4321u);
+  EXPECT_EQ(status.st_gid, 8765u);
+}
+
+TEST_F(AtomicFileTest, RefusalsSayWhy) {
+  WriteBytes(path("Zolvik.dat"), "old");
+  fs::permissions(path("Zolvik.dat"), fs::perms::owner_read | fs::perms::group_read);
+  fs::create_directory(path("folder"));
+  struct Case {
+    std::string target;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {path("Zolvik.dat"), "the file is read-only"},
+      {path("folder"), "a folder has that name"},
+      {path("missing/Zolvik.dat"), "the folder does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    try {
+      WriteFileAtomically(c.target, "new");
+      ADD_FAILURE() << "no error";
+    } catch (const FileCreateError& error) {
+      EXPECT_EQ(std::string(error.what()), "Cannot create file " + c.target);
+      EXPECT_EQ(error.reason(), c.reason);
+    }
+  }
+  EXPECT_EQ(ReadBytes(path("Zolvik.dat")), "old");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Zolvik.dat", "folder"}));
+}
+
+TEST_F(AtomicFileTest, FolderWithoutNewFilesIsNamedAsTheReason) {
+  if (::geteuid() == 0) GTEST_SKIP() << "a privileged process may make files in any folder";
+  WriteBytes(path("Zolvik.ini"), "old");
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  try {
+    WriteFileAtomically(path("Zolvik.ini"), "new");
+    ADD_FAILURE() << "no error";
+  } catch (const FileCreateError& error) {
+    EXPECT_NE(error.reason().find("the folder allows no new files"), std::string::npos);
+  }
+  fs::permissions(dir_, fs::perms::owner_all);
+  EXPECT_EQ(ReadBytes(path("Zolvik.ini")), "old");
+}
+
+TEST(FileFailureReasonTest, CommonFailuresInPlainWords) {
+  EXPECT_EQ(FileFailureReason(EACCES), "permission denied");
+  EXPECT_EQ(FileFailureReason(ENOSPC), "the disk is full");
+  EXPECT_EQ(FileFailureReason(EROFS), "the file system is read-only");
+  EXPECT_EQ(FileFailureReason(EIO), "input/output error");
+}
+
+TEST_F(AtomicFileTest, OnlyOurOwnStaleTemporaryFilesAreRemoved) {
+  struct Case {
+    const char* name;
+    bool ours;
+  };
+  const Case cases[] = {
+      {"Zolvik.dat.0123456789abcdef.tmp", true},
+      {"UserDB.dat.fedcba9876543210.tmp", true},
+      {"Zolvik.dat.0123456789ABCDEF.tmp", false},  // we write small digits only
+      {"Zolvik.dat.0123456789abcde.tmp", false},
+      {"Zolvik.dat.0123456789abcdefa.tmp", false},
+      {"Other.dat.0123456789abcdef.tmp", false},
+      {"Zolvik.dat.0123456789abcdef.tmp.bak", false},
+      {"xZolvik.dat.0123456789abcdef.tmp", false},
+      {"Zolvik.dat", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsTemporaryFileOf(c.name, "Zolvik.dat") || IsTemporaryFileOf(c.name, "UserDB.dat"),
+              c.ours)
+        << c.name;
+    WriteBytes(path(c.name), "x");
+  }
+  fs::create_directory(path("Zolvik.dat.aaaaaaaaaaaaaaaa.tmp"));  // not a file of ours either
+
+  EXPECT_EQ(RemoveStaleTemporaryFiles(dir_.string(), {"Zolvik.dat", "UserDB.dat"}), 2);
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(path(c.name)), !c.ours) << c.name;
+  EXPECT_TRUE(fs::is_directory(path("Zolvik.dat.aaaaaaaaaaaaaaaa.tmp")));
+}
+
+}  // namespace
+}  // namespace zolvik

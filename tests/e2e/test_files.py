@@ -1,0 +1,138 @@
+"""The program's files on disk: words survive a kill, one copy per folder, each file saved on its
+own, what the user set on the files kept, a missing user table made, stale temporary files gone."""
+
+import os
+import signal
+import stat
+import subprocess
+import time
+import unittest
+
+from harness import APPLICATION_TITLE, E2ETestCase, poll_until
+
+SETTINGS = ("Left=100", "Top=120", "Width=282", "Height=317", "DictMode=mode2",
+            "Lenguage=English", "AlwaysOnTop=Normal", "TranslateDirection=E>S")
+DICTIONARY = [("forest", "šuma"), ("house", "kuća")]
+MAIN_STORED = [("FOREST", "[UMA"), ("HOUSE", "KU]A")]
+
+
+def start_expecting_apple_recovered(test):
+    """Starts the program, which tells of one recovered word and has saved APPLE/JABUKA in both
+    tables before any close, the journal done with; then closes it."""
+    program = test.start()
+    program.dismiss("Warning", timeout=20)  # how many words were recovered
+    program.wait_ready()
+    test.assertCountEqual(test.tool.pairs(test.path("Zolvik.dat")),
+                          MAIN_STORED + [("APPLE", "JABUKA")])
+    test.assertEqual(test.tool.pairs(test.path("UserDB.dat")), [("APPLE", "JABUKA")])
+    test.assertFalse(os.path.exists(test.path("Zolvik.jnl")))
+    program.close()
+    program.wait_clean_exit()
+    test.assertEqual(test.tool.pairs(test.path("UserDB.dat")), [("APPLE", "JABUKA")])
+
+
+class WordsSurviveAKillTest(E2ETestCase):
+
+    def test_word_confirmed_before_a_kill_is_recovered_at_the_next_start(self):
+        self.make_dictionaries(DICTIONARY)
+        self.write_settings(*SETTINGS)
+        program = self.start()
+        program.wait_ready()
+        program.add_words([("apple", "jabuka")], close=False)
+        # The journal holds the word once the dialog has taken it; the kill comes right then.
+        poll_until(lambda: os.path.exists(self.path("Zolvik.jnl")), "the journal to be written")
+        program.kill(signal.SIGKILL)
+        program.wait_exit()
+        self.assertEqual(self.tool.pairs(self.path("UserDB.dat")), [], "saved without a close")
+
+        start_expecting_apple_recovered(self)
+
+
+class OneCopyPerFolderTest(E2ETestCase):
+
+    def test_second_copy_and_the_tool_are_refused_while_the_program_runs(self):
+        self.make_dictionaries(DICTIONARY)
+        os.remove(self.path("UserDB.dat"))  # made at start-up, empty, like `zolvik-dict empty`
+        self.write_settings(*SETTINGS)
+        stale = self.path("Zolvik.dat.0123456789abcdef.tmp")
+        others = [self.path("Zolvik.dat.0123456789ABCDEF.tmp"), self.path("notes.tmp")]
+        for name in [stale] + others:
+            with open(name, "wb") as f:
+                f.write(b"x" * 1000)
+
+        first = self.start()
+        first.wait_ready()
+        self.assertFalse(os.path.exists(stale), "a stale temporary file of ours was left")
+        for name in others:
+            self.assertTrue(os.path.exists(name), f"{name} is not ours but was removed")
+        self.assertEqual(self.tool.pairs(self.path("UserDB.dat")), [])
+        info = self.tool("info", self.path("UserDB.dat"))
+        self.assertIn("Engleski", info)
+        self.assertIn("Srpski", info)
+
+        files = {name: self.read(name) for name in ("Zolvik.dat", "UserDB.dat", "Zolvik.ini")}
+        second = self.start()
+        second.dismiss("Warning", timeout=20)  # "... in use by another copy ... (process N)"
+        self.assertEqual(second.wait_exit(), 1)
+        self.assertEqual(second.windows(visible=False), [])
+
+        # The tool refuses too, naming the program's process.
+        with open(self.path("more.tsv"), "w", encoding="utf-8") as f:
+            f.write("tree\tdrvo\n")
+        self.tool("from-tsv", self.path("more.tsv"), self.path("more.dat"))
+        merge = subprocess.run([self.tool.path, "merge", self.path("more.dat"),
+                                self.path("Zolvik.dat")], capture_output=True, text=True,
+                               timeout=30)
+        self.assertEqual(merge.returncode, 1)
+        self.assertIn(f"in use by the Zolvik program (process {first.pid})", merge.stderr)
+        for name, content in files.items():
+            self.assertEqual(self.read(name), content, f"{name} was touched")
+
+        # The first copy goes on as before, and once it has ended the tool may write.
+        first.add_words([("apple", "jabuka")])
+        first.close()
+        first.wait_clean_exit()
+        self.assertEqual(self.tool.pairs(self.path("UserDB.dat")), [("APPLE", "JABUKA")])
+        self.tool("merge", self.path("more.dat"), self.path("Zolvik.dat"))
+
+
+class SavingKeepsWhatTheUserSetTest(E2ETestCase):
+
+    def test_read_only_main_table_still_saves_the_users_words_and_keeps_link_and_modes(self):
+        self.make_dictionaries(DICTIONARY)
+        self.write_settings(*SETTINGS)
+        # UserDB.dat is a link to a shared file kept private; Zolvik.dat is read-only.
+        os.mkdir(self.path("shared"))
+        os.rename(self.path("UserDB.dat"), self.path("shared/UserDB.dat"))
+        os.symlink("shared/UserDB.dat", self.path("UserDB.dat"))
+        os.chmod(self.path("shared/UserDB.dat"), 0o600)
+        os.chmod(self.path("Zolvik.ini"), 0o600)
+        os.chmod(self.path("Zolvik.dat"), 0o444)
+        main_before = self.read("Zolvik.dat")
+
+        program = self.start()
+        program.wait_ready()
+        program.add_words([("apple", "jabuka")])
+        program.close()
+        program.dismiss(APPLICATION_TITLE)  # "Cannot create file Zolvik.dat: the file is read-only."
+        time.sleep(0.5)
+        self.assertTrue(program.running(), "the program ended with a table unsaved")
+        self.assertEqual(self.read("Zolvik.dat"), main_before)
+        self.assertEqual(self.tool.pairs(self.path("UserDB.dat")), [("APPLE", "JABUKA")])
+        self.assertTrue(os.path.islink(self.path("UserDB.dat")), "the link became a file")
+        self.assertEqual(stat.S_IMODE(os.stat(self.path("shared/UserDB.dat")).st_mode), 0o600)
+        self.assertEqual(stat.S_IMODE(os.stat(self.path("Zolvik.ini")).st_mode), 0o600)
+        self.assertTrue(os.path.exists(self.path("Zolvik.jnl")), "the unsaved word has no journal")
+
+        # A SIGTERM now cannot save either: the status says so and the journal keeps the word.
+        program.kill(signal.SIGTERM)
+        self.assertEqual(program.wait_exit(), 1)
+        self.assertTrue(os.path.exists(self.path("Zolvik.jnl")))
+
+        # Once the file can be written, the next start puts the word in and saves it.
+        os.chmod(self.path("Zolvik.dat"), 0o644)
+        start_expecting_apple_recovered(self)
+
+
+if __name__ == "__main__":
+    unittest.main()
