@@ -13,6 +13,8 @@
 //   "unchanged" writes the loaded image back); raw write()+fsync writes the same number of bytes
 //   to the same file; "rename" adds what an atomic replace needs (a new file renamed over the
 //   target); SQLite backs its in-memory database up to a new file (synchronous=FULL).
+// - Close with nothing changed: the program's close (main table, user table, settings file) when
+//   it writes only what changed, beside the close that rewrites every table whole.
 // Resident memory is reported as bytes per entry and as a multiple of the file size.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -23,12 +25,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
 
+#include "app/file_saving.h"
+#include "app/settings_file.h"
 #include "bench/dictionary_generator.h"
 #include "core/table.h"
 
@@ -272,6 +277,89 @@ void BM_SaveSqlite(benchmark::State& state) {
   sqlite3_close(memory);
 }
 
+// --- the close ------------------------------------------------------------------------------
+
+// The program's close after a run without changes, at the dataset's size: the main table, a user
+// table of 100 words and the settings file, in a folder of their own. Ours writes each file only
+// when its table changed since it was loaded (so only the settings file here); the peer is the
+// close as it was, every table rewritten whole, at its best (the loaded image written back as it
+// is, with no serialising). Both must leave the same bytes: checked after the loop.
+struct CloseFolder {
+  fs::path dir;
+  std::unique_ptr<Table> main_table, user_table;
+  std::string main_bytes;
+};
+
+CloseFolder MakeCloseFolder(const Dataset& d) {
+  CloseFolder folder;
+  folder.dir = BenchDir() / "close";
+  fs::remove_all(folder.dir);
+  fs::create_directories(folder.dir);
+  fs::copy_file(d.table_path, folder.dir / kMainTableFile);
+  WriteDictionaryFile((folder.dir / kUserTableFile).string(),
+                      std::vector<DictionaryPair>(d.pairs.begin(), d.pairs.begin() + 100));
+  folder.main_table = std::make_unique<Table>("dsZolvik");
+  folder.main_table->loadFromFile((folder.dir / kMainTableFile).string());
+  folder.user_table = std::make_unique<Table>("dsUserDB");
+  folder.user_table->loadFromFile((folder.dir / kUserTableFile).string());
+  std::ifstream in(folder.dir / kMainTableFile, std::ios::binary);
+  folder.main_bytes.assign(std::istreambuf_iterator<char>(in), {});
+  return folder;
+}
+
+Settings CloseSettings() {
+  Settings settings;
+  settings.Left = 100;
+  settings.Top = 120;
+  settings.Width = 282;
+  settings.Height = 317;
+  settings.DictMode = "mode2";
+  settings.Lenguage = "English";
+  return settings;
+}
+
+// The same bytes on disk after the close as before it, whoever wrote them.
+void CheckCloseLeftTheTable(benchmark::State& state, const CloseFolder& folder) {
+  std::ifstream in(folder.dir / kMainTableFile, std::ios::binary);
+  const std::string after(std::istreambuf_iterator<char>(in), {});
+  if (after != folder.main_bytes) state.SkipWithError("Zolvik.dat differs after the close");
+}
+
+void BM_CloseUnchangedWritesOnlyChanges(benchmark::State& state) {
+  const Dataset& d = GetDataset(static_cast<size_t>(state.range(0)));
+  CloseFolder folder = MakeCloseFolder(d);
+  TableOnDisk main_on_disk(*folder.main_table, (folder.dir / kMainTableFile).string());
+  TableOnDisk user_on_disk(*folder.user_table, (folder.dir / kUserTableFile).string());
+  main_on_disk.noteInFile();
+  user_on_disk.noteInFile();
+  const std::string settings_path = (folder.dir / kSettingsFileName).string();
+  for (auto _ : state) {
+    const std::vector<std::string> failures = SaveEach({
+        {kMainTableFile, [&] { main_on_disk.save(); }},
+        {kUserTableFile, [&] { user_on_disk.save(); }},
+        {kSettingsFileName, [&] { WriteSettingsFile(settings_path, CloseSettings()); }},
+    });
+    if (!failures.empty()) state.SkipWithError(failures.front().c_str());
+  }
+  CheckCloseLeftTheTable(state, folder);
+  state.counters["entries"] = static_cast<double>(d.pairs.size());
+  fs::remove_all(folder.dir);
+}
+
+void BM_CloseUnchangedWholeRewrite(benchmark::State& state) {
+  const Dataset& d = GetDataset(static_cast<size_t>(state.range(0)));
+  CloseFolder folder = MakeCloseFolder(d);
+  const std::string settings_path = (folder.dir / kSettingsFileName).string();
+  for (auto _ : state) {
+    folder.main_table->saveToFile((folder.dir / kMainTableFile).string());
+    folder.user_table->saveToFile((folder.dir / kUserTableFile).string());
+    WriteSettingsFile(settings_path, CloseSettings());
+  }
+  CheckCloseLeftTheTable(state, folder);
+  state.counters["entries"] = static_cast<double>(d.pairs.size());
+  fs::remove_all(folder.dir);
+}
+
 // --- changes and searches -------------------------------------------------------------------
 
 // 500k appends into the loaded table, in its Engleski order, the grid detached (no listener).
@@ -388,6 +476,8 @@ BENCHMARK(BM_SaveTable)
 BENCHMARK(BM_SaveRawWriteFsync)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveRawWriteFsyncRename)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSqlite)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloseUnchangedWritesOnlyChanges)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloseUnchangedWholeRewrite)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendIntoLoaded)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendSqlite)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindKey)->Arg(1000000);
