@@ -5,6 +5,8 @@
 #if defined(ZOLVIK_HAVE_XCB)
 #include <xcb/xcb.h>
 
+#include "ui/platform/xcb_reply.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -23,22 +25,9 @@ namespace zolvik::ui {
 
 namespace {
 
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-  const Reply<xcb_intern_atom_reply_t> reply(
-      xcb_intern_atom_reply(connection,
-                            xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)),
-                                            name),
-                            nullptr),
-      &std::free);
-  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
-
 bool Supported(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t wanted) {
-  const xcb_atom_t supported = Atom(connection, "_NET_SUPPORTED");
-  const Reply<xcb_get_property_reply_t> reply(
+  const xcb_atom_t supported = InternAtom(connection, "_NET_SUPPORTED");
+  const XcbReply<xcb_get_property_reply_t> reply(
       xcb_get_property_reply(
           connection,
           xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr),
@@ -54,7 +43,7 @@ bool Supported(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t wante
 
 std::optional<QMargins> ReadExtents(xcb_connection_t* connection, xcb_window_t window,
                                     xcb_atom_t extents) {
-  const Reply<xcb_get_property_reply_t> reply(
+  const XcbReply<xcb_get_property_reply_t> reply(
       xcb_get_property_reply(
           connection, xcb_get_property(connection, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4),
           nullptr),
@@ -76,8 +65,8 @@ std::optional<QMargins> RequestFrameExtents(QWidget* window) {
   if (x11 == nullptr || x11->connection() == nullptr) return std::nullopt;
   xcb_connection_t* connection = x11->connection();
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-  const xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-  const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
+  const xcb_atom_t request = InternAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+  const xcb_atom_t extents = InternAtom(connection, "_NET_FRAME_EXTENTS");
   if (request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE) return std::nullopt;
   if (!Supported(connection, root, request)) return std::nullopt;
 

@@ -5,6 +5,8 @@
 #if defined(ZOLVIK_HAVE_XCB)
 #include <xcb/xcb.h>
 
+#include "ui/platform/xcb_reply.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -23,17 +25,6 @@ namespace zolvik::ui {
 #if defined(ZOLVIK_HAVE_XCB)
 
 namespace {
-
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-xcb_atom_t Intern(xcb_connection_t* connection, const char* name) {
-  const xcb_intern_atom_cookie_t cookie =
-      xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name);
-  Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr),
-                                       &std::free);
-  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
 
 // _NET_WM_STATE's message actions.
 constexpr uint32_t kRemove = 0;
@@ -129,11 +120,11 @@ class WindowSystemState::Impl : public QAbstractNativeEventFilter {
   explicit Impl(xcb_connection_t* connection)
       : connection_(connection),
         root_(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root),
-        state_(Intern(connection, "_NET_WM_STATE")),
-        above_(Intern(connection, "_NET_WM_STATE_ABOVE")),
-        stays_on_top_(Intern(connection, "_NET_WM_STATE_STAYS_ON_TOP")),
-        supported_(Intern(connection, "_NET_SUPPORTED")),
-        check_(Intern(connection, "_NET_SUPPORTING_WM_CHECK")) {}
+        state_(InternAtom(connection, "_NET_WM_STATE")),
+        above_(InternAtom(connection, "_NET_WM_STATE_ABOVE")),
+        stays_on_top_(InternAtom(connection, "_NET_WM_STATE_STAYS_ON_TOP")),
+        supported_(InternAtom(connection, "_NET_SUPPORTED")),
+        check_(InternAtom(connection, "_NET_SUPPORTING_WM_CHECK")) {}
 
   static xcb_window_t NativeId(const QWidget* window) {
     return static_cast<xcb_window_t>(window->internalWinId());
@@ -144,7 +135,7 @@ class WindowSystemState::Impl : public QAbstractNativeEventFilter {
                                                xcb_atom_t type) const {
     const xcb_get_property_cookie_t cookie =
         xcb_get_property(connection_, 0, window, property, type, 0, 1024);
-    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection_, cookie, nullptr),
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection_, cookie, nullptr),
                                           &std::free);
     if (!reply) return std::nullopt;
     std::vector<xcb_atom_t> atoms;

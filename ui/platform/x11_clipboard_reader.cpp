@@ -3,6 +3,8 @@
 #if defined(ZOLVIK_HAVE_XCB)
 #include <xcb/xcb.h>
 
+#include "ui/platform/xcb_reply.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -29,14 +31,6 @@ namespace zolvik::ui {
 namespace {
 
 constexpr int kGiveUpMs = 1000;
-
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T>
-Reply<T> Take(T* reply) {
-  return Reply<T>(reply, &std::free);
-}
 
 // The atoms the reader names itself, interned once.
 enum AtomName {
@@ -79,7 +73,7 @@ class X11ClipboardReader::Impl : public QAbstractNativeEventFilter {
                                    kAtomNames[i]);
     }
     for (int i = 0; i < kAtomCount; ++i) {
-      auto reply = Take(xcb_intern_atom_reply(connection_, cookies[i], nullptr));
+      auto reply = TakeReply(xcb_intern_atom_reply(connection_, cookies[i], nullptr));
       atoms_[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
       if (reply) names_.insert(reply->atom, kAtomNames[i]);
     }
@@ -193,7 +187,7 @@ class X11ClipboardReader::Impl : public QAbstractNativeEventFilter {
       answer->done = answer->refused = true;
     } else {
       // The server answers at once; only the owner is not to be waited for.
-      auto reply = Take(xcb_get_property_reply(
+      auto reply = TakeReply(xcb_get_property_reply(
           connection_,
           xcb_get_property(connection_, 1, window_, notify.property, XCB_GET_PROPERTY_TYPE_ANY, 0,
                            0x1fffffff),
@@ -214,7 +208,7 @@ class X11ClipboardReader::Impl : public QAbstractNativeEventFilter {
   void OnNewValue(xcb_atom_t property) {
     Answer* answer = AnswerFor(property);
     if (answer == nullptr || !answer->chunked || answer->done) return;
-    auto reply = Take(xcb_get_property_reply(
+    auto reply = TakeReply(xcb_get_property_reply(
         connection_,
         xcb_get_property(connection_, 1, window_, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
                          0x1fffffff),
@@ -249,7 +243,7 @@ class X11ClipboardReader::Impl : public QAbstractNativeEventFilter {
       if (!names_.contains(atom)) asked.emplace_back(atom, xcb_get_atom_name(connection_, atom));
     }
     for (const auto& [atom, cookie] : asked) {
-      auto reply = Take(xcb_get_atom_name_reply(connection_, cookie, nullptr));
+      auto reply = TakeReply(xcb_get_atom_name_reply(connection_, cookie, nullptr));
       names_.insert(atom, reply ? QByteArray(xcb_get_atom_name_name(reply.get()),
                                              xcb_get_atom_name_name_length(reply.get()))
                                 : QByteArray("?"));
