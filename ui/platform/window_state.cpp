@@ -1,6 +1,7 @@
 #include "ui/platform/window_state.h"
 
 #include <QWidget>
+#include <QWindow>
 
 #if defined(ZOLVIK_HAVE_XCB)
 #include <xcb/xcb.h>
@@ -126,8 +127,12 @@ class WindowSystemState::Impl : public QAbstractNativeEventFilter {
         supported_(InternAtom(connection, "_NET_SUPPORTED")),
         check_(InternAtom(connection, "_NET_SUPPORTING_WM_CHECK")) {}
 
+  // The X window the window manager sees: that of the widget's window handle, which Qt may have
+  // made anew since the widget's own id was taken.
   static xcb_window_t NativeId(const QWidget* window) {
-    return static_cast<xcb_window_t>(window->internalWinId());
+    const QWindow* handle = window->windowHandle();
+    if (handle == nullptr || handle->handle() == nullptr) return XCB_WINDOW_NONE;
+    return static_cast<xcb_window_t>(handle->winId());
   }
 
   // The atoms of a window's list property; nullopt when the window is gone.
