@@ -49,13 +49,6 @@ class StayOnTopTest(WindowManagerTestCase):
         program = self.start_ready(*MODE2, "AlwaysOnTop=Top")
         program.wait_state_held(True)
 
-        if self.display.window_manager == "icewm":
-            # Known fault, not yet understood: under icewm the main window keeps the state after
-            # any request to drop it (from "T" as from another client); until that is mended
-            # only the held state is checked there.
-            program.close()
-            program.wait_clean_exit()
-            return
         # Turned off from the window manager's side: "T" goes by the window's real state, so its
         # first press puts the window on top again rather than "off" once more.
         x11.set_above(self.display.name, program.window(MAIN_WINDOW), False)

@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include "ui/maker_info.h"
+#include "ui/platform/guard.h"
 #include "ui/platform/qt_frame_extents.h"
 
 namespace zolvik::ui {
@@ -222,7 +223,22 @@ void QtPlatform::setBorderStyle(QWidget* window, BorderStyle style) {
 
 void QtPlatform::setStayOnTop(QWidget* window, bool on) {
   rememberMargins(window);
+  window_state_.cancelWhenMapped(window);
   Qt::WindowFlags flags = window->windowFlags();
+  if (on && !window->isVisible() &&
+      window_state_.whenMapped(window, [this, shown = QPointer<QWidget>(window)] {
+        RunGuarded(*this, [&] {
+          if (shown != nullptr && shown->isVisible()) setStayOnTop(shown, true);
+        });
+      })) {
+    // A window shown with the state already set is mapped as a normal one and asked once the
+    // window manager manages it: some (icewm) turn a state found at the map into a lasting layer
+    // that no later request to drop it lowers.
+    flags.setFlag(Qt::WindowStaysOnTopHint, false);
+    ApplyFlags(window, flags);
+    window_state_.dropStayOnTopBeforeShow(window);
+    return;
+  }
   flags.setFlag(Qt::WindowStaysOnTopHint, on);
   ApplyFlags(window, flags);
   if (window->isVisible()) {
@@ -234,6 +250,7 @@ void QtPlatform::setStayOnTop(QWidget* window, bool on) {
 }
 
 bool QtPlatform::isStayOnTop(const QWidget* window) const {
+  if (window_state_.waitsForMap(window)) return true;  // asked for as soon as it is mapped
   const bool asked = (window->windowFlags() & Qt::WindowStaysOnTopHint) != 0;
   return window_state_.staysOnTop(window).value_or(asked);
 }

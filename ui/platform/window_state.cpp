@@ -8,6 +8,7 @@
 
 #include "ui/platform/xcb_reply.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,8 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QHash>
+#include <QMetaObject>
+#include <QPointer>
 #include <QtGui/qguiapplication_platform.h>
 #endif
 
@@ -106,9 +109,28 @@ class WindowSystemState::Impl : public QAbstractNativeEventFilter {
     xcb_flush(connection_);
   }
 
+  void whenMapped(QWidget* window, std::function<void()> mapped) {
+    cancelWhenMapped(window);
+    map_waiters_.push_back({QPointer<QWidget>(window), std::move(mapped)});
+  }
+
+  void cancelWhenMapped(const QWidget* window) {
+    std::erase_if(map_waiters_, [window](const MapWaiter& waiter) {
+      return waiter.window == nullptr || waiter.window == window;
+    });
+  }
+
+  bool waitsForMap(const QWidget* window) const {
+    return std::any_of(map_waiters_.begin(), map_waiters_.end(),
+                       [window](const MapWaiter& waiter) { return waiter.window == window; });
+  }
+
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (type != "xcb_generic_event_t") return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && !map_waiters_.empty()) {
+      Mapped(static_cast<const xcb_map_notify_event_t*>(message)->window);
+    }
     if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
       const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
       // The window manager has answered: from now on the window's own state counts.
@@ -126,6 +148,23 @@ class WindowSystemState::Impl : public QAbstractNativeEventFilter {
         stays_on_top_(InternAtom(connection, "_NET_WM_STATE_STAYS_ON_TOP")),
         supported_(InternAtom(connection, "_NET_SUPPORTED")),
         check_(InternAtom(connection, "_NET_SUPPORTING_WM_CHECK")) {}
+
+  struct MapWaiter {
+    QPointer<QWidget> window;
+    std::function<void()> mapped;
+  };
+
+  // Qt notes the map only after this filter has seen it, so the call is queued behind it.
+  void Mapped(xcb_window_t id) {
+    for (auto it = map_waiters_.begin(); it != map_waiters_.end(); ++it) {
+      if (it->window == nullptr || NativeId(it->window) != id) continue;
+      QWidget* window = it->window;
+      std::function<void()> mapped = std::move(it->mapped);
+      map_waiters_.erase(it);
+      QMetaObject::invokeMethod(window, std::move(mapped), Qt::QueuedConnection);
+      return;
+    }
+  }
 
   // The X window the window manager sees: that of the widget's window handle, which Qt may have
   // made anew since the widget's own id was taken.
@@ -172,6 +211,7 @@ class WindowSystemState::Impl : public QAbstractNativeEventFilter {
   xcb_window_t root_;
   xcb_atom_t state_, above_, stays_on_top_, supported_, check_;
   QHash<xcb_window_t, QDeadlineTimer> pending_;  // requests not answered yet
+  std::vector<MapWaiter> map_waiters_;
 };
 
 WindowSystemState::WindowSystemState() : impl_(Impl::Create()) {}
@@ -190,6 +230,20 @@ void WindowSystemState::dropStayOnTopBeforeShow(QWidget* window) {
   if (impl_ != nullptr) impl_->dropStayOnTopBeforeShow(window);
 }
 
+bool WindowSystemState::whenMapped(QWidget* window, std::function<void()> mapped) {
+  if (impl_ == nullptr) return false;
+  impl_->whenMapped(window, std::move(mapped));
+  return true;
+}
+
+void WindowSystemState::cancelWhenMapped(const QWidget* window) {
+  if (impl_ != nullptr) impl_->cancelWhenMapped(window);
+}
+
+bool WindowSystemState::waitsForMap(const QWidget* window) const {
+  return impl_ != nullptr && impl_->waitsForMap(window);
+}
+
 #else  // no window system whose state can be read back: Qt's request is all there is
 
 class WindowSystemState::Impl {};
@@ -199,6 +253,9 @@ WindowSystemState::~WindowSystemState() = default;
 std::optional<bool> WindowSystemState::staysOnTop(const QWidget*) const { return std::nullopt; }
 void WindowSystemState::requestStayOnTop(const QWidget*, bool) {}
 void WindowSystemState::dropStayOnTopBeforeShow(QWidget*) {}
+bool WindowSystemState::whenMapped(QWidget*, std::function<void()>) { return false; }
+void WindowSystemState::cancelWhenMapped(const QWidget*) {}
+bool WindowSystemState::waitsForMap(const QWidget*) const { return false; }
 
 #endif
 

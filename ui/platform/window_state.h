@@ -1,6 +1,7 @@
 #ifndef ZOLVIK_UI_PLATFORM_WINDOW_STATE_H_
 #define ZOLVIK_UI_PLATFORM_WINDOW_STATE_H_
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -29,6 +30,15 @@ class WindowSystemState {
   // A hidden window takes its first state from what it holds when it is shown again: a state
   // the window manager left behind at the hide must not bring stay-on-top back.
   void dropStayOnTopBeforeShow(QWidget* window);
+  // Calls `mapped` once the hidden `window` has been mapped and Qt has taken note of it, so that
+  // a state can be asked of the window manager for a window it already manages. False where the
+  // map cannot be seen; then nothing is called. A later call for the same window replaces the
+  // earlier one.
+  bool whenMapped(QWidget* window, std::function<void()> mapped);
+  // Forgets what was to be called at `window`'s map.
+  void cancelWhenMapped(const QWidget* window);
+  // Something waits for `window`'s map.
+  bool waitsForMap(const QWidget* window) const;
 
  private:
   class Impl;
