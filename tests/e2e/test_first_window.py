@@ -5,7 +5,7 @@ import signal
 import time
 import unittest
 
-from harness import MAIN_WINDOW, SPLASH_MS, E2ETestCase, Pattern, crlf
+from harness import APPLICATION_TITLE, MAIN_WINDOW, SPLASH_MS, E2ETestCase, Pattern, crlf
 
 DICTIONARY = [("forest", "šuma"), ("house", "kuća")]
 OPTIONS_TITLE = "Zolvik V2.0 - Opcije"
@@ -58,6 +58,34 @@ class SavedPlaceTest(E2ETestCase):
                 program.kill(sig)
                 program.wait_clean_exit()
                 self.assertEqual(self.read("Zolvik.ini"), settings)
+
+    def test_an_error_box_left_open_past_the_splash_moves_nothing(self):
+        # Reading stops at the bad width: the place read holds, with the window's built size.
+        seen = {}
+        for late in (False, True):
+            with self.subTest(dismissed="after the splash's time" if late else "at once"):
+                self.fresh_folder()
+                self.make_dictionaries(DICTIONARY)
+                self.write_settings("Left=100", "Top=120", "Width=abc", "Height=317",
+                                    "DictMode=mode2", "Lenguage=English", "AlwaysOnTop=Normal")
+                program = self.start()
+                program.wait_box(APPLICATION_TITLE, timeout=30)
+                if late:
+                    time.sleep(max(0.0, SPLASH_MS / 1000 + 1.5 -
+                                   (time.monotonic() - program.started)))
+                program.dismiss(APPLICATION_TITLE)  # "'abc' is not a valid integer value."
+                program.wait_ready()
+                program.poll_until(lambda: program.outer_bounds()[:2] == (100, 120),
+                                   "the main window at the place read")
+                time.sleep(0.5)  # a frame put on late would move it now
+                seen[late] = program.outer_bounds()
+                program.close()
+                program.wait_clean_exit()
+                left, top, width, height = seen[late]
+                self.assertEqual(self.read("Zolvik.ini").split(b"\r\n")[:4],
+                                 [b"Left=%d" % left, b"Top=%d" % top, b"Width=%d" % width,
+                                  b"Height=%d" % height])
+        self.assertEqual(seen[True], seen[False])
 
     def test_a_place_out_of_reach_gives_the_modes_default(self):
         self.make_dictionaries(DICTIONARY)
