@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <utility>
 
 #ifdef _WIN32
 #include <io.h>
@@ -63,6 +64,11 @@ void TakeOverAttributes(std::FILE* file, const std::string& temporary, const fs:
 #endif
 }
 
+FlushWatcher& Watcher() {
+  static FlushWatcher watcher;
+  return watcher;
+}
+
 bool IsWritableFile(const fs::path& file) {
 #ifdef _WIN32
   (void)file;
@@ -96,10 +102,14 @@ std::string FileFailureReason(int error_number) {
   }
 }
 
+void WatchFlushesToDisk(FlushWatcher watcher) { Watcher() = std::move(watcher); }
+
 bool FlushFileToDisk(std::FILE* file) {
 #ifdef _WIN32
+  if (Watcher()) Watcher()(_fileno(file));
   return _commit(_fileno(file)) == 0;
 #else
+  if (Watcher()) Watcher()(fileno(file));
   int rc;
   do {
     rc = ::fdatasync(fileno(file));
@@ -114,6 +124,7 @@ void FlushFolderToDisk([[maybe_unused]] const std::string& file) {
   const std::string folder = parent.empty() ? std::string(".") : parent.string();
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
+  if (Watcher()) Watcher()(fd);
   int rc;
   do {
     rc = ::fsync(fd);

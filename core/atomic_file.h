@@ -2,6 +2,7 @@
 #define ZOLVIK_CORE_ATOMIC_FILE_H_
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,6 +53,12 @@ bool FlushFileToDisk(std::FILE* file);
 // Flushes the folder that holds `file` (its entries: a new or renamed name) down to the disk, where
 // the system has such a flush. Failures are ignored: the file's own data is already safe.
 void FlushFolderToDisk(const std::string& file);
+
+// Lets a test see the flushes to disk, which leave no trace a test could read afterwards: while
+// set, the watcher is called with the open descriptor of each file or folder just before it is
+// flushed. Empty (the default) watches nothing.
+using FlushWatcher = std::function<void(int descriptor)>;
+void WatchFlushesToDisk(FlushWatcher watcher);
 
 }  // namespace zolvik
 

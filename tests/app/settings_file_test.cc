@@ -224,14 +224,20 @@ TEST_F(SettingsFileOnDisk, FailedWriteKeepsTheOldFile) {
   }
   EXPECT_EQ(Slurp(path_), old);
 
-  // A folder that takes no new files (root ignores folder permissions, so only when it counts).
+  // A folder that takes no new files (held to it even when the tests run as root).
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
   std::filesystem::permissions(dir_, std::filesystem::perms::owner_read |
                                          std::filesystem::perms::owner_exec);
-  if (::geteuid() != 0) {
-    EXPECT_THROW(WriteSettingsFile(path_, Numbers(5, 6, 7, 8)), Error);
-    EXPECT_EQ(Slurp(path_), old);
-  }
+  EXPECT_EQ(test_support::InChildBoundByPermissions([this]() -> std::string {
+              try {
+                WriteSettingsFile(path_, Numbers(5, 6, 7, 8));
+                return "replaced";
+              } catch (const Error& e) {
+                return e.what();
+              }
+            }),
+            "Cannot create file " + path_);
+  EXPECT_EQ(Slurp(path_), old);
 }
 
 TEST_F(SettingsFileOnDisk, UnreadableFileCannotBeOpened) {

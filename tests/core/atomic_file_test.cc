@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/in_child.h"
+
 namespace zolvik {
 namespace {
 
@@ -123,17 +125,61 @@ TEST_F(AtomicFileTest, RefusalsSayWhy) {
 }
 
 TEST_F(AtomicFileTest, FolderWithoutNewFilesIsNamedAsTheReason) {
-  if (::geteuid() == 0) GTEST_SKIP() << "a privileged process may make files in any folder";
   WriteBytes(path("Zolvik.ini"), "old");
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-  try {
-    WriteFileAtomically(path("Zolvik.ini"), "new");
-    ADD_FAILURE() << "no error";
-  } catch (const FileCreateError& error) {
-    EXPECT_NE(error.reason().find("the folder allows no new files"), std::string::npos);
-  }
+  // Held to the permissions even when the tests run as root.
+  const std::string reason = test_support::InChildBoundByPermissions([this]() -> std::string {
+    try {
+      WriteFileAtomically(path("Zolvik.ini"), "new");
+      return "no error";
+    } catch (const FileCreateError& error) {
+      return error.reason();
+    }
+  });
+  EXPECT_NE(reason.find("the folder allows no new files"), std::string::npos) << reason;
   fs::permissions(dir_, fs::perms::owner_all);
   EXPECT_EQ(ReadBytes(path("Zolvik.ini")), "old");
+  EXPECT_EQ(Names(), std::vector<std::string>{"Zolvik.ini"});
+}
+
+// The rename lives in the folder's entry: unless the folder is flushed after it, a power cut can
+// bring the old file back although the save returned.
+TEST_F(AtomicFileTest, FolderIsFlushedToDiskAfterTheRename) {
+  fs::create_directory(path("shared"));
+  WriteBytes(path("shared/UserDB.dat"), "old");
+  fs::create_symlink("shared/UserDB.dat", path("UserDB.dat"));
+  WriteBytes(path("Zolvik.ini"), "old");
+  struct Case {
+    std::string target;
+    fs::path folder;  // the folder of the file behind any link
+    fs::path file;
+  };
+  const Case cases[] = {
+      {path("Zolvik.ini"), dir_, path("Zolvik.ini")},
+      {path("UserDB.dat"), path("shared"), path("shared/UserDB.dat")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    struct stat folder;
+    ASSERT_EQ(::stat(c.folder.c_str(), &folder), 0);
+    // Each flush as it happens: a file's, or the folder's with what the target held by then.
+    std::vector<std::string> flushes;
+    WatchFlushesToDisk([&](int descriptor) {
+      struct stat flushed;
+      if (::fstat(descriptor, &flushed) != 0) {
+        flushes.push_back("?");
+      } else if (S_ISDIR(flushed.st_mode)) {
+        const bool ours = flushed.st_dev == folder.st_dev && flushed.st_ino == folder.st_ino;
+        flushes.push_back((ours ? "folder, file holds " : "another folder, file holds ") +
+                          ReadBytes(c.file));
+      } else {
+        flushes.push_back("file");
+      }
+    });
+    WriteFileAtomically(c.target, "new");
+    WatchFlushesToDisk(nullptr);
+    EXPECT_EQ(flushes, (std::vector<std::string>{"file", "folder, file holds new"}));
+  }
 }
 
 TEST(FileFailureReasonTest, CommonFailuresInPlainWords) {

@@ -1,5 +1,6 @@
 #include "core/word_journal.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,6 +97,26 @@ TEST_F(WordJournalTest, TornTailIsIgnoredAndCutOffBeforeTheNextRecord) {
       EXPECT_EQ(after.back(), Added("NEXT", "SLEDECI"));
     }
   }
+}
+
+// The record is on disk before append() returns; the first one also made the file's name, which
+// lives in the folder, so the folder is flushed too, or a power cut could lose the whole journal.
+TEST_F(WordJournalTest, EachAppendIsFlushedAndTheFirstFlushesTheFolderToo) {
+  WordJournal journal(path());
+  std::vector<std::string> flushes;
+  WatchFlushesToDisk([&](int descriptor) {
+    struct stat flushed = {};
+    const bool folder = ::fstat(descriptor, &flushed) == 0 && S_ISDIR(flushed.st_mode);
+    flushes.push_back(folder ? "folder" : "file holding " + std::to_string(flushed.st_size));
+  });
+  journal.append(kRecords[0]);
+  const std::string first_size = std::to_string(fs::file_size(path()));
+  journal.append(kRecords[1]);
+  const std::string second_size = std::to_string(fs::file_size(path()));
+  WatchFlushesToDisk(nullptr);
+  // Flushed after writing (the record is in the file then), the folder after the file.
+  EXPECT_EQ(flushes, (std::vector<std::string>{"file holding " + first_size, "folder",
+                                               "file holding " + second_size}));
 }
 
 TEST_F(WordJournalTest, DamagedRecordEndsTheReading) {

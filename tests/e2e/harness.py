@@ -705,8 +705,15 @@ class E2ETestCase(unittest.TestCase):
         self._clean_up()
         self.folder = tempfile.mkdtemp(prefix="zolvik-e2e-")
 
-    def start(self):
-        program = Program(self, self.folder)
+    def start(self, bound_by_permissions=False):
+        """Starts the program in the working folder. `bound_by_permissions`: held to the files'
+        permissions even when the tests run as root, which may otherwise write anywhere: the
+        program then starts without the capabilities that override them."""
+        argv = None
+        if bound_by_permissions and os.geteuid() == 0:
+            argv = ["setpriv", "--bounding-set=-dac_override,-dac_read_search,-fowner", "--",
+                    self.program_path]
+        program = Program(self, self.folder, argv=argv)
         self.programs.append(program)
         return program
 

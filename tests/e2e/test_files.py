@@ -8,7 +8,7 @@ import subprocess
 import time
 import unittest
 
-from harness import APPLICATION_TITLE, E2ETestCase, poll_until
+from harness import ADD_WORDS_TITLE, APPLICATION_TITLE, E2ETestCase, poll_until
 
 SETTINGS = ("Left=100", "Top=120", "Width=282", "Height=317", "DictMode=mode2",
             "Lenguage=English", "AlwaysOnTop=Normal", "TranslateDirection=E>S")
@@ -132,6 +132,42 @@ class SavingKeepsWhatTheUserSetTest(E2ETestCase):
         # Once the file can be written, the next start puts the word in and saves it.
         os.chmod(self.path("Zolvik.dat"), 0o644)
         start_expecting_apple_recovered(self)
+
+    def test_folder_that_allows_no_new_files_keeps_the_words_until_it_does(self):
+        # Every file is replaced through a new one beside it, and the journal is a new file.
+        self.make_dictionaries(DICTIONARY)
+        self.write_settings(*SETTINGS)
+        open(self.path("program.log"), "wb").close()
+        os.chmod(self.folder, 0o555)
+        self.addCleanup(os.chmod, self.folder, 0o755)
+        names = sorted(os.listdir(self.folder))
+        files = {name: self.read(name) for name in ("Zolvik.dat", "UserDB.dat", "Zolvik.ini")}
+
+        program = self.start(bound_by_permissions=True)
+        program.wait_ready()
+        program.add_words([("apple", "jabuka")], close=False)
+        program.dismiss(APPLICATION_TITLE)  # "Cannot create file Zolvik.jnl: permission denied."
+        dialog = program.wait_window(ADD_WORDS_TITLE)
+        program.activate(dialog)
+        program.click(dialog, 261, 68)  # Button2, "&Close"
+        program.wait_no_window(ADD_WORDS_TITLE)
+
+        # "... Zolvik.dat: the folder allows no new files, ..." and the same for UserDB.dat.
+        program.close()
+        program.dismiss(APPLICATION_TITLE)
+        time.sleep(0.5)
+        self.assertTrue(program.running(), "the program ended with its words unsaved")
+        self.assertEqual(sorted(os.listdir(self.folder)), names, "a file was left or removed")
+        for name, content in files.items():
+            self.assertEqual(self.read(name), content, f"{name} was touched")
+
+        # Once the folder takes new files, the next close saves the word in both tables.
+        os.chmod(self.folder, 0o755)
+        program.close()
+        program.wait_clean_exit()
+        self.assertEqual(self.tool.pairs(self.path("UserDB.dat")), [("APPLE", "JABUKA")])
+        self.assertCountEqual(self.tool.pairs(self.path("Zolvik.dat")),
+                              MAIN_STORED + [("APPLE", "JABUKA")])
 
 
 if __name__ == "__main__":
