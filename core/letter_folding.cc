@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace zolvik {
 namespace {
@@ -122,6 +123,26 @@ void AppendUpperAscii(std::string& out, std::string_view text) {
   const size_t start = out.size();
   out.resize(start + text.size());
   for (size_t i = 0; i < text.size(); ++i) out[start + i] = MapChar(kUpper, text[i]);
+}
+
+bool HasSmallAscii(std::string_view text) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t x;
+    std::memcpy(&x, text.data() + i, 8);
+    // Per byte, without carries between bytes: the high bit of `below` is set where the low
+    // seven bits are at most 'z', that of `above` where they are at least 'a'; ~x keeps the
+    // bytes below 0x80.
+    const uint64_t low7 = x & (kOnes * 0x7F);
+    const uint64_t below = kOnes * (0x7F + 'z' + 1) - low7;
+    const uint64_t above = low7 + kOnes * (0x7F - ('a' - 1));
+    if ((below & above & ~x & (kOnes * 0x80)) != 0) return true;
+  }
+  for (; i < text.size(); ++i) {
+    if (text[i] >= 'a' && text[i] <= 'z') return true;
+  }
+  return false;
 }
 
 }  // namespace zolvik

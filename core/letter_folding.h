@@ -26,6 +26,9 @@ std::string UpperAscii(std::string_view text);
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 // The same, appended to `out` without a temporary text.
 void AppendUpperAscii(std::string& out, std::string_view text);
+// Whether UpperAscii would change the text: it holds a letter a to z. Eight bytes at a step, so
+// that a whole loaded file can be checked at memory speed.
+bool HasSmallAscii(std::string_view text);
 
 }  // namespace zolvik
 

@@ -78,6 +78,9 @@ class OrderList {
   // Calls visit(entries, keys, count) for each block in order.
   template <typename Visit>
   void forEachBlock(Visit visit) const;
+  // The same for the items of the ranks [from, to), a block's part at a time.
+  template <typename Visit>
+  void forEachInRange(size_t from, size_t to, Visit visit) const;
 
   // A linear search for an entry; size() when absent. For lists whose items are out of order.
   size_t findEntry(uint32_t entry) const;
@@ -302,6 +305,21 @@ void OrderList::partitionPoints(size_t n, const OrderList* const* lists, const B
 template <typename Visit>
 void OrderList::forEachBlock(Visit visit) const {
   for (const Block& block : blocks_) visit(block.entries, block.keys, size_t{block.count});
+}
+
+template <typename Visit>
+void OrderList::forEachInRange(size_t from, size_t to, Visit visit) const {
+  to = std::min(to, size_);
+  if (from >= to) return;
+  const Position start = locate(from);
+  size_t block = start.block;
+  size_t offset = from - start.start;
+  for (size_t left = to - from; left > 0; ++block, offset = 0) {
+    const Block& items = blocks_[block];
+    const size_t n = std::min<size_t>(items.count - offset, left);
+    visit(items.entries + offset, items.keys + offset, n);
+    left -= n;
+  }
 }
 
 }  // namespace zolvik

@@ -102,7 +102,7 @@ struct Table::Impl {
   bool open = false;
   uint64_t generation = 0;
   std::vector<FieldDef> fields;
-  std::unique_ptr<unsigned char[]> file_bytes;  // the loaded file, used in place
+  LargeBytes file_bytes;  // the loaded file, used in place
   size_t file_size = 0;
   bool unchanged_since_load = false;  // the loaded bytes are still the whole table
   // Counts every stored change (post, delete, batch) over the table's life, never reset, so that a
@@ -114,6 +114,9 @@ struct Table::Impl {
   uint32_t file_arena_size = 0;
   std::vector<TextRef> added_records;  // entries loaded_count.., field by field
   std::string added_arena;  // texts stored since the load; offsets continue the file's arena
+  // False while no stored text (the replaced ones included) holds a letter a to z, so that
+  // upper-casing changes no text.
+  bool small_letters = true;
   uint64_t garbage_bytes = 0;  // arena bytes no live entry refers to (changed or deleted texts)
   std::vector<uint8_t> deleted;  // by entry; empty until the first delete
   uint32_t live_count = 0;
@@ -160,8 +163,8 @@ struct Table::Impl {
   const TextRef& ref(uint32_t entry, size_t field) const {
     return const_cast<Impl*>(this)->ref(entry, field);
   }
-  Text text(uint32_t entry, size_t field) const {
-    const TextRef& r = ref(entry, field);
+  Text text(uint32_t entry, size_t field) const { return textOf(ref(entry, field)); }
+  Text textOf(const TextRef& r) const {
     if (r.length == kNullLength) return std::nullopt;
     if (r.offset < file_arena_size) return std::string_view(file_arena + r.offset, r.length);
     return std::string_view(added_arena.data() + (r.offset - file_arena_size), r.length);
@@ -171,6 +174,7 @@ struct Table::Impl {
     if (value->empty()) return {0, 0};
     const uint64_t offset = uint64_t{file_arena_size} + added_arena.size();
     added_arena += *value;
+    small_letters = small_letters || HasSmallAscii(*value);
     return {static_cast<uint32_t>(offset), static_cast<uint32_t>(value->size())};
   }
   int findField(std::string_view field) const {
@@ -243,6 +247,25 @@ struct Table::Impl {
     return orders[field].partitionPoint(
         [&](uint32_t entry, uint64_t key) { return keep(probe.relation(entry, key, text_of)); },
         from, to);
+  }
+  // The first row in [from, to) of a view sorted by `field` whose relation to the probe does not
+  // satisfy `keep`.
+  template <typename Relation>
+  int64_t rowPartition(int field, const PrefixProbe& probe, Relation keep, int64_t from,
+                       int64_t to) const {
+    if (view_kind == ViewKind::kRange) {
+      const size_t rank = partitionByProbe(static_cast<size_t>(field), probe, keep,
+                                           view_lo + static_cast<size_t>(from),
+                                           view_lo + static_cast<size_t>(to));
+      return static_cast<int64_t>(rank - view_lo);
+    }
+    const auto text_of = [&](uint32_t entry) { return text(entry, static_cast<size_t>(field)); };
+    const auto first = view_list.begin() + from;
+    const auto last = view_list.begin() + to;
+    return std::partition_point(first, last, [&](uint32_t entry) {
+             return keep(probe.relation(entry, InlineKey(text_of(entry).value_or("")), text_of));
+           }) -
+           view_list.begin();
   }
   // The ranks of the entries whose field begins with (or equals) `constant`, order `field`.
   std::pair<size_t, size_t> rangeOf(size_t field, const std::string& constant, bool prefix) const {
@@ -558,6 +581,7 @@ void Table::Impl::appendBatch(
     if (text.empty()) return {0, 0};
     const uint64_t offset = uint64_t{file_arena_size} + added_arena.size();
     added_arena += text;
+    small_letters = small_letters || HasSmallAscii(text);
     return {static_cast<uint32_t>(offset), static_cast<uint32_t>(text.size())};
   };
   for (const auto& [a, b] : pairs) {
@@ -670,6 +694,7 @@ void Table::Impl::closeContents() {
   file_arena_size = 0;
   added_records = {};
   added_arena = {};
+  small_letters = true;
   garbage_bytes = 0;
   deleted = {};
   live_count = 0;
@@ -728,6 +753,7 @@ void Table::loadFromFile(const std::string& path) {
     t.loaded_count = image.entry_count;
     t.file_arena = image.arena;
     t.file_arena_size = image.arena_size;
+    t.small_letters = image.arena_has_small_letters;
     t.live_count = image.entry_count;
     t.orders.resize(t.fields.size());
     for (size_t f = 0; f < t.fields.size(); ++f) {
@@ -849,6 +875,7 @@ void Table::create(const std::vector<FieldDef>& fields) {
   t.closeContents();
   t.fields = fields;
   t.orders.resize(fields.size());
+  t.small_letters = false;
   try {
     t.openContents();
   } catch (...) {
@@ -1217,26 +1244,60 @@ std::pair<int64_t, int64_t> Table::rowsWithPrefix(std::string_view prefix, int64
   to = std::clamp<int64_t>(to, from, size);
   const int field = t.open ? t.viewOrderField() : -1;
   if (field < 0 || from == to) return {from, from};
+  // Searched among the rows asked for only: a lookup narrows its range character by character.
   const PrefixProbe probe(prefix);
-  if (t.view_kind == Impl::ViewKind::kRange) {
-    // Searched among the rows asked for only: a lookup narrows its range character by character.
-    const size_t lo = t.view_lo + static_cast<size_t>(from);
-    const size_t hi = t.view_lo + static_cast<size_t>(to);
-    const size_t begin = t.partitionByProbe(field, probe, [](int r) { return r < 0; }, lo, hi);
-    const size_t end = t.partitionByProbe(field, probe, [](int r) { return r <= 0; }, begin, hi);
-    return {static_cast<int64_t>(begin - t.view_lo), static_cast<int64_t>(end - t.view_lo)};
-  }
-  const auto text_of = [&](uint32_t entry) { return t.text(entry, field); };
-  const auto first = t.view_list.begin() + from;
-  const auto last = t.view_list.begin() + to;
-  const auto begin = std::partition_point(first, last, [&](uint32_t entry) {
-    return probe.relation(entry, InlineKey(text_of(entry).value_or("")), text_of) < 0;
-  });
-  const auto end = std::partition_point(begin, last, [&](uint32_t entry) {
-    return probe.relation(entry, InlineKey(text_of(entry).value_or("")), text_of) <= 0;
-  });
-  return {begin - t.view_list.begin(), end - t.view_list.begin()};
+  const int64_t begin = t.rowPartition(field, probe, [](int r) { return r < 0; }, from, to);
+  const int64_t end = t.rowPartition(field, probe, [](int r) { return r <= 0; }, begin, to);
+  return {begin, end};
 }
+
+int64_t Table::firstRowNotBefore(std::string_view text, int64_t from, int64_t to) const {
+  const Impl& t = *impl_;
+  const int64_t size = t.open ? static_cast<int64_t>(t.viewSize()) : 0;
+  from = std::clamp<int64_t>(from, 0, size);
+  to = std::clamp<int64_t>(to, from, size);
+  const int field = t.open ? t.viewOrderField() : -1;
+  if (field < 0 || from == to) return to;
+  // What comes before every text that begins with `text` is what comes before `text` itself.
+  return t.rowPartition(field, PrefixProbe(text), [](int r) { return r < 0; }, from, to);
+}
+
+void Table::valuesAtRows(int64_t begin, int64_t end, int field_index,
+                         std::vector<std::optional<std::string_view>>& out) const {
+  const Impl& t = *impl_;
+  const int64_t size = t.open ? static_cast<int64_t>(t.viewSize()) : 0;
+  begin = std::clamp<int64_t>(begin, 0, size);
+  end = std::clamp<int64_t>(end, begin, size);
+  const size_t start = out.size();
+  out.resize(start + static_cast<size_t>(end - begin));
+  if (begin == end || field_index < 0 || static_cast<size_t>(field_index) >= t.fields.size()) {
+    return;
+  }
+  const size_t field = static_cast<size_t>(field_index);
+  std::vector<const TextRef*> refs;
+  refs.reserve(static_cast<size_t>(end - begin));
+  const auto note = [&](uint32_t entry) {
+    const TextRef* r = &t.ref(entry, field);
+    Prefetch(r);
+    refs.push_back(r);
+  };
+  if (t.view_kind == Impl::ViewKind::kRange) {
+    t.orders[t.view_field].forEachInRange(
+        t.view_lo + static_cast<size_t>(begin), t.view_lo + static_cast<size_t>(end),
+        [&](const uint32_t* entries, const uint64_t*, size_t n) {
+          for (size_t i = 0; i < n; ++i) note(entries[i]);
+        });
+  } else {
+    for (int64_t row = begin; row < end; ++row) note(t.entryAtRow(static_cast<size_t>(row)));
+  }
+  for (size_t i = 0; i < refs.size(); ++i) {
+    const Text value = t.textOf(*refs[i]);
+    if (value) Prefetch(value->data());
+    out[start + i] = value;
+  }
+}
+
+bool Table::textsMayHoldSmallLetters() const { return impl_->small_letters; }
 
 int Table::orderFieldIndex() const { return impl_->open ? impl_->orderField() : -1; }
 

@@ -153,6 +153,20 @@ class Table {
   // binary search. Null fields sort before every text.
   std::pair<int64_t, int64_t> rowsWithPrefix(std::string_view prefix, int64_t from,
                                              int64_t to) const;
+  // With a current order: the first row in [from, to) whose ordering field does not come before
+  // `text` in byte order (a null field comes before every text); `to` when all do. A binary
+  // search, as rowsWithPrefix.
+  int64_t firstRowNotBefore(std::string_view text, int64_t from, int64_t to) const;
+  // Appends to `out` the values of a field at the rows [begin, end) (clamped into the view), in
+  // row order, as valueAtRow gives them. The rows' records, and then their texts, are each
+  // fetched in one wave, so that hundreds of rows (a common word held hundreds of times) wait
+  // for a few memory latencies instead of a few per row.
+  void valuesAtRows(int64_t begin, int64_t end, int field_index,
+                    std::vector<std::optional<std::string_view>>& out) const;
+  // False when no text stored in the table holds a letter a to z, so that upper-casing (a to z
+  // only) leaves every word as it is. Known from loading and kept up by every change; true may
+  // also mean that only a text since replaced held one.
+  bool textsMayHoldSmallLetters() const;
   // The field that orders the view, or -1 without a current order.
   int orderFieldIndex() const;
   // With a current order: the InlineKey (order_list.h) of the row's ordering field, as the order

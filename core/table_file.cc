@@ -170,6 +170,7 @@ class StreamingValidator {
       checksum_at_ = checksum_to;
     }
     checkRecords(std::min<uint64_t>(available, layout_.arena_offset));
+    checkArena(available);
     checkOrders(available);
   }
 
@@ -181,7 +182,7 @@ class StreamingValidator {
     header_done_ = true;
   }
 
-  TableFileImage finish(std::unique_ptr<unsigned char[]> bytes) {
+  TableFileImage finish(LargeBytes bytes) {
     advance(size_);
     const size_t content_end = size_ - kChecksumSize;
     const uint64_t expected =
@@ -189,6 +190,7 @@ class StreamingValidator {
     if (Load<uint64_t>(base_ + content_end) != expected) throw damaged();
     image_.bytes = std::move(bytes);
     image_.size = size_;
+    image_.arena_has_small_letters = small_letters_;
     return std::move(image_);
   }
 
@@ -273,6 +275,16 @@ class StreamingValidator {
     records_at_ += pieces * sizeof(TextRef);
   }
 
+  // Looks for small letters in the arena bytes that arrived, until the first is found.
+  void checkArena(uint64_t available) {
+    const uint64_t end = std::min<uint64_t>(available, layout_.arena_offset + arena_size_);
+    if (arena_at_ < layout_.arena_offset) arena_at_ = layout_.arena_offset;
+    if (end <= arena_at_ || small_letters_) return;
+    small_letters_ = HasSmallAscii(std::string_view(
+        reinterpret_cast<const char*>(base_ + arena_at_), static_cast<size_t>(end - arena_at_)));
+    arena_at_ = end;
+  }
+
   // Each stored order holds every entry exactly once.
   void checkOrders(uint64_t available) {
     while (order_field_ < field_count_) {
@@ -314,6 +326,8 @@ class StreamingValidator {
   ChecksumState checksum_;
   size_t checksum_at_ = 0;
   uint64_t records_at_ = 0;
+  uint64_t arena_at_ = 0;
+  bool small_letters_ = false;
   std::vector<uint64_t> widths_;
   uint32_t order_field_ = 0;
   uint64_t order_index_ = 0;
@@ -347,9 +361,9 @@ TableFileImage ReadTableFile(const std::string& path) {
   if (file.read(head.data(), head_size) < head_size) throw Error(path + " is damaged");
   StreamingValidator(head.data(), size, path).checkHeader(head_size);
 
-  std::unique_ptr<unsigned char[]> bytes;
+  LargeBytes bytes;
   try {
-    bytes = std::make_unique_for_overwrite<unsigned char[]>(size);
+    bytes = AllocateLargeBytes(size);
   } catch (const std::bad_alloc&) {
     throw Error("Not enough memory to read " + path);
   }
@@ -366,7 +380,7 @@ TableFileImage ReadTableFile(const std::string& path) {
   return validator.finish(std::move(bytes));
 }
 
-TableFileImage ParseTableFile(std::unique_ptr<unsigned char[]> bytes, size_t size,
+TableFileImage ParseTableFile(LargeBytes bytes, size_t size,
                               const std::string& name) {
   StreamingValidator validator(bytes.get(), size, name);
   for (size_t done = 0; done < size;) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/large_bytes.h"
 #include "core/table.h"
 
 namespace zolvik {
@@ -42,13 +43,16 @@ void CheckFieldDefinitions(const std::vector<Table::FieldDef>& fields, const std
 // A validated file image. The pointers point into `bytes`; records are writable so that a changed
 // entry can be stored in place.
 struct TableFileImage {
-  std::unique_ptr<unsigned char[]> bytes;
+  LargeBytes bytes;
   size_t size = 0;
   std::vector<Table::FieldDef> fields;
   uint32_t entry_count = 0;
   TextRef* records = nullptr;  // entry_count * fields.size(), entry by entry
   const char* arena = nullptr;
   uint32_t arena_size = 0;
+  // Whether the arena holds a letter a to z anywhere (HasSmallAscii), found by the validation
+  // pass: false means that upper-casing leaves every stored text as it is.
+  bool arena_has_small_letters = true;
   std::vector<const uint32_t*> order_entries;  // per field: the entries in sorted sequence
   std::vector<const uint64_t*> order_keys;     // per field: their inline keys (order_list.h)
 };
@@ -58,7 +62,7 @@ struct TableFileImage {
 // each stored order a permutation of the entries, and the checksum. Whether the stored orders are
 // sorted is not checked (the table stays memory-safe when they are not). Throws Error naming
 // `name`: "<name> is not a dictionary file", "<name> is damaged", or an unsupported version.
-TableFileImage ParseTableFile(std::unique_ptr<unsigned char[]> bytes, size_t size,
+TableFileImage ParseTableFile(LargeBytes bytes, size_t size,
                               const std::string& name);
 
 // Reads the file whole into fresh memory, validating each piece as it arrives (while it is still

@@ -197,6 +197,92 @@ class BestEntrySearch {
   std::vector<int64_t> exact_rows_;
 };
 
+// What a scan of a view finds: the row it makes current (-1: none) and the runs of rows, in view
+// order, whose word equals the search text.
+struct Found {
+  int64_t best = -1;
+  std::vector<std::pair<int64_t, int64_t>> exact_runs;
+};
+
+// The end of the run of words equal to `search` that begins at row `first`. Runs are mostly a row
+// or two, but a common word may be held hundreds of times: the end is galloped to, then bisected.
+// Up to seven characters the inline key alone tells equality.
+int64_t EndOfEqualRun(const Table& table, int field, std::string_view search, int64_t first,
+                      int64_t view_rows) {
+  const uint64_t key = InlineKey(search);
+  const bool key_decides = (key & 0xFF) != 0 && (key & 0xFF) < kKeyBytes;
+  const auto equal = [&](int64_t row) {
+    return table.orderKeyAtRow(row) == key &&
+           (key_decides || table.valueAtRow(row, field) == search);
+  };
+  int64_t good = first;      // rows [first, good] are equal
+  int64_t bad = view_rows;   // rows from here on are not
+  for (int64_t step = 1; good + step < bad; step *= 2) {
+    if (!equal(good + step)) {
+      bad = good + step;
+      break;
+    }
+    good += step;
+  }
+  while (bad - good > 1) {
+    const int64_t mid = good + (bad - good) / 2;
+    (equal(mid) ? good : bad) = mid;
+  }
+  return good + 1;
+}
+
+// The scan's result when no stored text holds a small letter: upper-casing then changes no word,
+// so a word agrees with the search as far as their bytes agree. In the sorted view the words that
+// agree longest lie on either side of the place where the search would be sorted in, the exact
+// matches begin at that place, and the first word of the deepest (counted) agreement is at that
+// place or is found by one more search before it. Every word of the view begins with the search's
+// first two characters.
+Found FindInCapitals(const Table& table, std::string_view search) {
+  Found found;
+  const int64_t view_rows = table.recordCount();
+  if (view_rows == 0) return found;
+  const int field = table.orderFieldIndex();
+  const int64_t place = table.firstRowNotBefore(search, 0, view_rows);
+  // The words before and at the place, fetched together.
+  const int64_t from = std::max<int64_t>(place - 1, 0);
+  std::vector<std::optional<std::string_view>> words;
+  table.valuesAtRows(from, std::min(place + 1, view_rows), field, words);
+  const auto agreement = [search](const std::optional<std::string_view>& word) {
+    const std::string_view w = word.value_or(std::string_view());
+    size_t a = 0;
+    while (a < w.size() && a < search.size() && w[a] == search[a]) ++a;
+    return a;
+  };
+  const size_t before = place > 0 ? agreement(words.front()) : 0;
+  const size_t after = place < view_rows ? agreement(words.back()) : 0;
+  if (place < view_rows && words.back() == search) {
+    found.best = place;
+    found.exact_runs.emplace_back(place, EndOfEqualRun(table, field, search, place, view_rows));
+    return found;
+  }
+  const size_t depth = std::min(std::max(before, after), kMaxCountedChars);
+  if (depth == 0) return found;  // no word scores
+  found.best = before < depth ? place
+                              : table.firstRowNotBefore(search.substr(0, depth), 0, place);
+  return found;
+}
+
+// The same on any table, by the descent over case variants.
+Found FindWithCaseVariants(const Table& table, std::string_view search) {
+  BestEntrySearch search_of_variants(table, search);
+  search_of_variants.Run(table.recordCount());
+  Found found;
+  found.best = search_of_variants.BestRow();
+  for (const int64_t row : search_of_variants.ExactRows()) {
+    if (!found.exact_runs.empty() && found.exact_runs.back().second == row) {
+      ++found.exact_runs.back().second;
+    } else {
+      found.exact_runs.emplace_back(row, row + 1);
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 void TranslateWord(Table& table, LookupDisplay& display, std::string_view text,
@@ -229,41 +315,33 @@ void TranslateWord(Table& table, LookupDisplay& display, std::string_view text,
       table.last();
       table.next();
     } else {
-      BestEntrySearch best(table, search);
-      best.Run(table.recordCount());
-      const std::vector<int64_t>& exact = best.ExactRows();
-      if (!exact.empty()) {
+      const Found found = table.textsMayHoldSmallLetters() ? FindWithCaseVariants(table, search)
+                                                           : FindInCapitals(table, search);
+      if (!found.exact_runs.empty()) {
         int translation_field;
         try {
           translation_field = table.fieldIndex(fields->translation);
         } catch (...) {
           // A scan fails at the first exact match, which stays current.
-          table.moveToRow(exact.front());
+          table.moveToRow(found.exact_runs.front().first);
           throw;
         }
-        // The translations lie apart in memory: all are located and fetched first, so that
-        // their cache misses overlap instead of following one another.
-        std::vector<std::string_view> translations;
-        translations.reserve(exact.size());
-        size_t length = 0;
-        for (int64_t row : exact) {
-          // A translation without a value reads as the empty text.
-          const std::string_view translation =
-              table.valueAtRow(row, translation_field).value_or(std::string_view());
-          Prefetch(translation.data());
-          translations.push_back(translation);
-          length += translation.size() + 2;
+        // A translation without a value reads as the empty text.
+        std::vector<std::optional<std::string_view>> translations;
+        for (const auto& [begin, end] : found.exact_runs) {
+          table.valuesAtRows(begin, end, translation_field, translations);
         }
+        size_t length = 0;
+        for (const auto& translation : translations) length += translation.value_or("").size() + 2;
         std::string line;
         line.reserve(length);
-        for (std::string_view translation : translations) {
-          AppendUpperAscii(line, translation);
+        for (const auto& translation : translations) {
+          AppendUpperAscii(line, translation.value_or(std::string_view()));
           line += "; ";
         }
         display.appendTranslations(line);
       }
-      const int64_t best_row = best.BestRow();
-      if (best_row >= 0) table.moveToRow(best_row);
+      if (found.best >= 0) table.moveToRow(found.best);
     }
   }
   display.attachGrid();

@@ -124,6 +124,23 @@ TEST(LetterFoldingTest, TextConversions) {
   }
 }
 
+// Every byte value at every place of a text longer than two steps of eight, over a background
+// without small letters: found exactly when upper-casing would change the text.
+TEST(LetterFoldingTest, HasSmallAsciiExactlyWhenUpperCasingChanges) {
+  for (int b = 0; b < 256; ++b) {
+    for (size_t place = 0; place < 19; ++place) {
+      std::string text(19, 'Z');
+      text[place] = static_cast<char>(b);
+      const std::string_view whole(text);
+      for (const std::string_view part : {whole, whole.substr(place), whole.substr(0, place + 1)}) {
+        EXPECT_EQ(HasSmallAscii(part), UpperAscii(part) != part) << b << " at " << place;
+      }
+    }
+  }
+  EXPECT_FALSE(HasSmallAscii(""));
+  EXPECT_FALSE(HasSmallAscii(Bytes({0xE1, 0xFA, 0x60, 0x7B, 0x40, 0x5B, 0x00, 0xFF, 0x80})));
+}
+
 TEST(LetterFoldingTest, EntryFoldLeavesNothingToFoldAgain) {
   std::string all;
   for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));

@@ -522,6 +522,26 @@ TEST(TableTest, RowAccessAgreesWithTheViewAndTellsNobody) {
     SCOPED_TRACE(c.prefix);
     EXPECT_EQ(table->rowsWithPrefix(c.prefix, c.from, c.to), c.rows);
   }
+  const struct {
+    const char* text;
+    int64_t from, to, row;
+  } not_before[] = {
+      {"AB", 0, 8, 2}, {"ABB", 0, 8, 5}, {"", 0, 8, 1},  {"Z", 0, 8, 8},
+      {"AB", 3, 8, 3}, {"AB", 0, 2, 2},  {"A", -5, 99, 1}, {"B", 7, 3, 7},
+  };
+  for (const auto& c : not_before) {
+    SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.from));
+    EXPECT_EQ(table->firstRowNotBefore(c.text, c.from, c.to), c.row);
+  }
+  std::vector<std::optional<std::string_view>> values = {"kept"};
+  table->valuesAtRows(-1, 3, english, values);
+  table->valuesAtRows(6, 99, table->fieldIndex("Srpski"), values);
+  const std::vector<std::optional<std::string_view>> expected = {"kept", std::nullopt, "A",
+                                                                 "AB", "6", "3"};
+  EXPECT_EQ(values, expected);
+  values.clear();
+  table->valuesAtRows(0, 2, 2, values);  // no such field: no values
+  EXPECT_EQ(values, std::vector<std::optional<std::string_view>>(2));
   EXPECT_EQ(table->valueAtRow(4, english), std::optional<std::string_view>("ABA"));
   EXPECT_FALSE(table->valueAtRow(0, english).has_value());
   EXPECT_FALSE(table->valueAtRow(8, english).has_value());
@@ -540,6 +560,34 @@ TEST(TableTest, RowAccessAgreesWithTheViewAndTellsNobody) {
   EXPECT_EQ(table->rowsWithPrefix("ABA", 0, table->recordCount()), std::make_pair(int64_t{2},
                                                                                   int64_t{3}));
   EXPECT_EQ(table->valueAtRow(0, table->fieldIndex("Srpski")), std::optional<std::string_view>("2"));
+}
+
+// Whether a text may hold a small letter is known from the load (the arena of the file) and kept
+// up by each way of storing a text.
+TEST(TableTest, SmallLettersAreKnownFromTheLoadAndKeptUpByChanges) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("zolvik_small_" + std::to_string(::getpid()) + ".dat");
+  auto table = MakeTable({{"HOUSE", "KU]A"}, {std::nullopt, "{UMA`"}});
+  EXPECT_FALSE(table->textsMayHoldSmallLetters());
+  table->saveToFile(path.string());
+  table->loadFromFile(path.string());
+  EXPECT_FALSE(table->textsMayHoldSmallLetters());
+
+  table->first();
+  table->edit();
+  table->setFieldText("Srpski", "ku]a");
+  table->post();
+  EXPECT_TRUE(table->textsMayHoldSmallLetters());
+  table->saveToFile(path.string());
+  table->loadFromFile(path.string());
+  EXPECT_TRUE(table->textsMayHoldSmallLetters());
+
+  table = MakeTable({});
+  table->appendBatch(0, 1, {{"CAT", "MA^KA"}});
+  EXPECT_FALSE(table->textsMayHoldSmallLetters());
+  table->appendBatch(0, 1, {{"DOG", "pas"}});
+  EXPECT_TRUE(table->textsMayHoldSmallLetters());
+  std::filesystem::remove(path);
 }
 
 TEST(TableTest, ListenerHearsResetsForRowChangesAndMovesForTheCurrentEntry) {

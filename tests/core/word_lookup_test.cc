@@ -185,16 +185,18 @@ TEST(WordLookupTest, TranslationWithoutValueReadsAsEmptyText) {
 
 // --- the fast lookup against the scan on random dictionaries ---------------------------------------
 
+// Words of few characters, so prefixes collide, with small YUSCII codes among them; with small
+// letters a-z too or (as entered words are stored) without, which the lookup answers another way.
 class RandomDictionary {
  public:
-  explicit RandomDictionary(uint32_t seed) : rng_(seed) {}
+  RandomDictionary(uint32_t seed, bool small_letters)
+      : rng_(seed),
+        chars_(std::string(small_letters ? "AABBCaab'[{`@" : "AABBCC'[{`@") + '\xE8' + ' ') {}
 
   std::string Word(size_t min_len, size_t max_len) {
-    // Few characters, so prefixes collide; small letters and small YUSCII codes among them.
-    static const std::string kChars = std::string("AABBCaab'[{`@") + '\xE8' + ' ';
     std::string w;
     const size_t len = Pick(min_len, max_len);
-    for (size_t i = 0; i < len; ++i) w.push_back(kChars[Pick(0, kChars.size() - 1)]);
+    for (size_t i = 0; i < len; ++i) w.push_back(chars_[Pick(0, chars_.size() - 1)]);
     return w;
   }
 
@@ -246,15 +248,18 @@ class RandomDictionary {
 
  private:
   std::mt19937 rng_;
+  std::string chars_;
 };
 
 TEST(WordLookupTest, SameResultAsScanningTheView) {
   const char* directions[] = {"E>S", "S>E", "E>S", "S>E", ""};
-  for (uint32_t seed = 1; seed <= 40; ++seed) {
-    RandomDictionary random(seed);
+  for (uint32_t seed = 1; seed <= 80; ++seed) {
+    const bool small_letters = seed % 2 == 0;
+    RandomDictionary random(seed, small_letters);
     const std::vector<Pair> pairs = random.Pairs(random.Pick(0, 1) ? 60 : 400);
     auto fast_table = MakeMainTable(pairs);
     auto scan_table = MakeMainTable(pairs);
+    ASSERT_EQ(fast_table->textsMayHoldSmallLetters(), small_letters);
     RecordingDisplay fast_display;
     RecordingDisplay scan_display;
     for (int i = 0; i < 60; ++i) {
@@ -272,33 +277,43 @@ TEST(WordLookupTest, SameResultAsScanningTheView) {
 }
 
 // A dictionary of several thousand entries, where the orders answer the two-character view from
-// their keys' first bytes and ranges hold many blocks; words are added between lookups.
+// their keys' first bytes and ranges hold many blocks; words are added between lookups. Without
+// small letters at first, the dictionary gets one half-way.
 TEST(WordLookupTest, SameResultAsScanningALargeDictionaryThatChanges) {
-  RandomDictionary random(2024);
-  std::vector<Pair> pairs = random.Pairs(6000);
-  auto fast_table = MakeMainTable(pairs);
-  auto scan_table = MakeMainTable(pairs);
-  RecordingDisplay fast_display;
-  RecordingDisplay scan_display;
-  for (int i = 0; i < 200; ++i) {
-    if (i % 40 == 39) {
-      const Pair added = random.Pairs(1).front();
-      for (Table* t : {fast_table.get(), scan_table.get()}) {
-        t->append();
-        if (added.english) t->setFieldText("Engleski", *added.english);
-        if (added.serbian) t->setFieldText("Srpski", *added.serbian);
-        t->post();
-      }
-      pairs.push_back(added);
+  for (const bool small_letters : {true, false}) {
+    RandomDictionary random(2024, small_letters);
+    std::vector<Pair> pairs = random.Pairs(6000);
+    // Words held many times, short and longer than an inline key, for long runs of exact matches.
+    for (int k = 0; k < 150; ++k) {
+      pairs.push_back({"BA", "BA" + std::to_string(k)});
+      pairs.push_back({"BAAB'[{AB", std::string(1 + k % 3, 'C')});
     }
-    const std::string text = random.Search(pairs);
-    const char* direction = random.Pick(0, 1) ? "E>S" : "S>E";
-    SCOPED_TRACE("text [" + text + "] direction [" + direction + "]");
-    TranslateWord(*fast_table, fast_display, text, direction);
-    ScanTranslateWord(*scan_table, scan_display, text, direction);
-    const Snapshot fast = Take(*fast_table, fast_display);
-    const Snapshot scan = Take(*scan_table, scan_display);
-    ASSERT_TRUE(fast == scan) << "fast: " << Describe(fast) << "\nscan: " << Describe(scan);
+    auto fast_table = MakeMainTable(pairs);
+    auto scan_table = MakeMainTable(pairs);
+    RecordingDisplay fast_display;
+    RecordingDisplay scan_display;
+    for (int i = 0; i < 200; ++i) {
+      if (i % 40 == 39) {
+        Pair added = random.Pairs(1).front();
+        if (i == 119) added = {"ABcd", "small letters"};
+        for (Table* t : {fast_table.get(), scan_table.get()}) {
+          t->append();
+          if (added.english) t->setFieldText("Engleski", *added.english);
+          if (added.serbian) t->setFieldText("Srpski", *added.serbian);
+          t->post();
+        }
+        pairs.push_back(added);
+      }
+      const std::string text = random.Search(pairs);
+      const char* direction = random.Pick(0, 1) ? "E>S" : "S>E";
+      SCOPED_TRACE("text [" + text + "] direction [" + direction + "]");
+      TranslateWord(*fast_table, fast_display, text, direction);
+      ScanTranslateWord(*scan_table, scan_display, text, direction);
+      const Snapshot fast = Take(*fast_table, fast_display);
+      const Snapshot scan = Take(*scan_table, scan_display);
+      ASSERT_TRUE(fast == scan) << "fast: " << Describe(fast) << "\nscan: " << Describe(scan);
+      ASSERT_EQ(fast_table->textsMayHoldSmallLetters(), small_letters || i >= 119);
+    }
   }
 }
 
