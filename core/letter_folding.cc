@@ -101,6 +101,10 @@ char FoldEntryChar(char c) { return MapChar(kEntryChar, c); }
 
 std::string FoldEntryText(std::string_view text) { return MapText(kEntryText, text); }
 
+void FoldEntryTextInPlace(char* text, size_t size) {
+  for (size_t i = 0; i < size; ++i) text[i] = MapChar(kEntryText, text[i]);
+}
+
 std::string FoldLookupText(std::string_view text) { return MapText(kLookup, text); }
 
 std::string NormalizeClipboardText(std::string_view text) {

@@ -1,6 +1,7 @@
 #ifndef ZOLVIK_CORE_LETTER_FOLDING_H_
 #define ZOLVIK_CORE_LETTER_FOLDING_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,8 @@ char FoldTypedChar(char c);
 char FoldEntryChar(char c);
 // Both texts of a new or changed entry before they are stored: capitals throughout.
 std::string FoldEntryText(std::string_view text);
+// The same over `size` bytes in place, for a text already written where it is to be kept.
+void FoldEntryTextInPlace(char* text, size_t size);
 // The search text of a lookup: a-z and the small YUSCII codes to capitals.
 std::string FoldLookupText(std::string_view text);
 // A clipboard text: leading blanks dropped, every kept byte through FoldTypedChar.

@@ -48,6 +48,7 @@ bool IsSmallCyrillic(char32_t c) { return c >= U'а' && c <= U'џ'; }
 // The Latin spelling of `c`, or empty when it is not a Serbian Cyrillic letter. `next` is the
 // character that follows (0 at the end).
 std::u32string_view LatinOf(char32_t c, char32_t next) {
+  if (c < U'Ѐ' || c > U'џ') return {};  // most characters: not worth the search
   bool small = false;
   const Letter* letter = FindLetter(c, small);
   if (letter == nullptr) return {};

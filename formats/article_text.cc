@@ -1,5 +1,6 @@
 #include "formats/article_text.h"
 
+#include <array>
 #include <cctype>
 #include <set>
 #include <string>
@@ -136,20 +137,24 @@ void SplitPieces(std::string_view line, std::vector<std::string>& translations) 
   flush();
 }
 
+// The bytes that some rule above looks at: slashes, brackets, separators, quotes, digits, tabs and
+// carriage returns, and 0xE2, which starts the typographic hyphens and quotation marks.
+constexpr std::array<bool, 256> MakeRuleBytes() {
+  std::array<bool, 256> rule{};
+  for (const char c : std::string_view("/()[]<>{},;:\"\t\r0123456789")) {
+    rule[static_cast<unsigned char>(c)] = true;
+  }
+  rule[0xE2] = true;
+  return rule;
+}
+constexpr std::array<bool, 256> kRuleBytes = MakeRuleBytes();
+
 // A line that none of the rules above touches but for its blanks at both ends: most lines of a
 // large dictionary, which are then taken as they are.
 bool IsPlain(std::string_view line) {
   char previous = 'x';
   for (const char c : line) {
-    switch (c) {
-      case '/': case '(': case ')': case '[': case ']': case '<': case '>': case '{': case '}':
-      case ',': case ';': case ':': case '"': case '\t': case '\r':
-        return false;
-      default:
-        break;
-    }
-    if ((c >= '0' && c <= '9') || static_cast<unsigned char>(c) == 0xE2) return false;
-    if (c == ' ' && previous == ' ') return false;
+    if (kRuleBytes[static_cast<unsigned char>(c)] || (c == ' ' && previous == ' ')) return false;
     previous = c;
   }
   return true;
@@ -180,7 +185,7 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 void SplitHeadwordLine(std::string_view line, std::string& headword, std::string& pronunciation) {
   pronunciation.clear();
   if (IsPlain(line)) {
-    headword = std::string(TrimBlanks(line));
+    headword.assign(TrimBlanks(line));  // in the room it has, when it is refilled
     return;
   }
   headword = Tidy(DropRemarks(DropPronunciations(line, &pronunciation)));

@@ -53,10 +53,16 @@ PairsRead ReadPairFile(const std::string& path, std::optional<uint32_t> width) {
       break;
     }
     case PairFormat::kStarDict: {
-      const stardict::Dictionary dictionary = stardict::ReadDictionary(path);
-      AddArticlePairs(dictionary.articles,
-                      GuessHeadwords({FileStem(path), dictionary.info.bookname}, dictionary.articles),
-                      width, read);
+      // The articles become pairs as they are read; when the names do not tell the language of
+      // the headwords, the letters counted on the way do.
+      std::optional<ArticlePairs> pairs;
+      stardict::ReadArticles(
+          path,
+          [&](const stardict::Info& info) {
+            pairs.emplace(HeadwordsNamed({FileStem(path), info.bookname}), width, read);
+          },
+          [&](const Article& article) { pairs->add(article); });
+      pairs->finish();
       break;
     }
     case PairFormat::kDictionaryFile:
@@ -75,13 +81,12 @@ void LoadImportSource(const std::string& path, Table& source) {
   // the merge cuts every text.
   const PairsRead read = ReadPairFile(path, kLargestFieldWidth);
   std::size_t longest = 1;
-  for (const WordPair& pair : read.pairs) {
-    longest = std::max({longest, pair.english.size(), pair.serbian.size()});
+  std::vector<std::pair<std::string_view, std::string_view>> pairs(read.pairs.size());
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    pairs[i] = {read.pairs.english(i), read.pairs.serbian(i)};
+    longest = std::max({longest, pairs[i].first.size(), pairs[i].second.size()});
   }
   const auto width = static_cast<uint32_t>(std::min<std::size_t>(longest, kLargestFieldWidth));
-  std::vector<std::pair<std::string_view, std::string_view>> pairs;
-  pairs.reserve(read.pairs.size());
-  for (const WordPair& pair : read.pairs) pairs.emplace_back(pair.english, pair.serbian);
   try {
     source.create({{"Engleski", width}, {"Srpski", width}});
     source.appendBatch(0, 1, pairs);

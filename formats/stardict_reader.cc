@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -233,27 +234,39 @@ Info ParseIfo(std::string_view text, const std::string& name) {
   return info;
 }
 
-std::vector<IndexEntry> ParseIdx(std::string_view data, int offset_bits, const std::string& name) {
+namespace {
+
+// Hands each entry of an .idx to `take(word, offset, size)` without a copy of its word.
+template <typename Take>
+void ForEachIdxEntry(std::string_view data, int offset_bits, const std::string& name,
+                     const Take& take) {
   const std::size_t number_bytes = offset_bits == 64 ? 12 : 8;
-  std::vector<IndexEntry> entries;
   std::size_t pos = 0;
+  std::size_t count = 0;
   while (pos < data.size()) {
     const std::size_t end = data.find('\0', pos);
     const auto where = [&] {
-      return name + ", byte " + std::to_string(pos) + " (entry " +
-             std::to_string(entries.size() + 1) + ")";
+      return name + ", byte " + std::to_string(pos) + " (entry " + std::to_string(count + 1) + ")";
     };
     if (end == std::string_view::npos || data.size() - (end + 1) < number_bytes) {
       throw Error(where() + ": the index ends inside the entry");
     }
-    IndexEntry entry;
-    entry.word = std::string(data.substr(pos, end - pos));
-    if (entry.word.empty()) throw Error(where() + ": the headword is empty");
-    entry.offset = BigEndian(data.substr(end + 1, number_bytes - 4));
-    entry.size = BigEndian(data.substr(end + 1 + number_bytes - 4, 4));
-    entries.push_back(std::move(entry));
+    if (end == pos) throw Error(where() + ": the headword is empty");
+    take(data.substr(pos, end - pos), BigEndian(data.substr(end + 1, number_bytes - 4)),
+         BigEndian(data.substr(end + 1 + number_bytes - 4, 4)));
+    ++count;
     pos = end + 1 + number_bytes;
   }
+}
+
+}  // namespace
+
+std::vector<IndexEntry> ParseIdx(std::string_view data, int offset_bits, const std::string& name) {
+  std::vector<IndexEntry> entries;
+  ForEachIdxEntry(data, offset_bits, name,
+                  [&](std::string_view word, uint64_t offset, uint64_t size) {
+                    entries.push_back({std::string(word), offset, size});
+                  });
   return entries;
 }
 
@@ -277,11 +290,10 @@ std::vector<Synonym> ParseSyn(std::string_view data, const std::string& name) {
 
 namespace {
 
-// TranslationsOfData with the article's name made only for an error.
+// TranslationsOfData appended to `translations`, with the article's name made only for an error.
 template <typename Where>
-std::vector<std::string> TranslationsOf(std::string_view data, std::string_view sametypesequence,
-                                        const Where& where_text) {
-  std::vector<std::string> translations;
+void AddTranslationsOf(std::string_view data, std::string_view sametypesequence,
+                       const Where& where_text, std::vector<std::string>& translations) {
   const auto add_field = [&](char type, std::string_view field) {
     if (!IsTextType(type)) return;
     std::string markup_text;
@@ -330,7 +342,7 @@ std::vector<std::string> TranslationsOf(std::string_view data, std::string_view 
     for (std::size_t i = 0; i < sametypesequence.size(); ++i) {
       take_field(sametypesequence[i], i + 1 == sametypesequence.size(), i + 1);
     }
-    return translations;
+    return;
   }
   for (std::size_t number = 1; pos < data.size(); ++number) {
     const char type = data[pos++];
@@ -339,7 +351,6 @@ std::vector<std::string> TranslationsOf(std::string_view data, std::string_view 
     }
     take_field(type, false, number);
   }
-  return translations;
 }
 
 }  // namespace
@@ -347,22 +358,34 @@ std::vector<std::string> TranslationsOf(std::string_view data, std::string_view 
 std::vector<std::string> TranslationsOfData(std::string_view data,
                                             std::string_view sametypesequence,
                                             const std::string& where) {
-  return TranslationsOf(data, sametypesequence, [&] { return where; });
+  std::vector<std::string> translations;
+  AddTranslationsOf(data, sametypesequence, [&] { return where; }, translations);
+  return translations;
 }
 
-Dictionary ReadDictionary(const std::string& ifo_path) {
+void ReadArticles(const std::string& ifo_path, const std::function<void(const Info&)>& take_info,
+                  const std::function<void(const Article&)>& take_article) {
   if (!ifo_path.ends_with(".ifo")) {
     throw Error(ifo_path + ": a StarDict dictionary is named by its .ifo file");
   }
   const std::string base = ifo_path.substr(0, ifo_path.size() - 4);
-  Dictionary dictionary;
-  dictionary.info = ParseIfo(ReadWholeFile(ifo_path, kMaxIfoSize, "a StarDict .ifo file"), ifo_path);
-  const Info& info = dictionary.info;
+  const Info info =
+      ParseIfo(ReadWholeFile(ifo_path, kMaxIfoSize, "a StarDict .ifo file"), ifo_path);
 
+  // The entries' words stay in the index's text: a million of them make no million strings.
+  struct Entry {
+    std::string_view word;
+    uint64_t offset = 0;
+    uint64_t size = 0;
+  };
   const std::string idx_path = Exists(base + ".idx") ? base + ".idx" : base + ".idx.gz";
   const std::string idx = ReadPlainOrGzip(base + ".idx", base + ".idx.gz", kMaxIndexSize,
                                           kMaxIndexSize, "a StarDict index");
-  const std::vector<IndexEntry> index = ParseIdx(idx, info.offset_bits, idx_path);
+  std::vector<Entry> index;
+  ForEachIdxEntry(idx, info.offset_bits, idx_path,
+                  [&](std::string_view word, uint64_t offset, uint64_t size) {
+                    index.push_back({word, offset, size});
+                  });
   if (idx.size() != info.idxfilesize) {
     throw Error(ifo_path + ": idxfilesize is " + std::to_string(info.idxfilesize) + ", but " +
                 idx_path + " holds " + std::to_string(idx.size()) + " bytes");
@@ -374,7 +397,7 @@ Dictionary ReadDictionary(const std::string& ifo_path) {
   // The data is read only as far as the articles reach, and never past kMaxDataSize.
   uint64_t needed = 0;
   for (std::size_t i = 0; i < index.size(); ++i) {
-    const IndexEntry& entry = index[i];
+    const Entry& entry = index[i];
     if (entry.offset > kMaxDataSize || entry.size > kMaxDataSize - entry.offset) {
       throw Error(idx_path + ", entry " + std::to_string(i + 1) + " (" + Quoted(entry.word) +
                   "): the article lies beyond the " + std::to_string(kMaxDataSize) +
@@ -385,10 +408,12 @@ Dictionary ReadDictionary(const std::string& ifo_path) {
   const std::string dict_path = Exists(base + ".dict") ? base + ".dict" : base + ".dict.dz";
   const std::string data = ReadPlainOrGzip(base + ".dict", base + ".dict.dz", needed,
                                            kMaxDataSize, "StarDict data");
+  take_info(info);
 
-  dictionary.articles.reserve(index.size());
-  for (std::size_t i = 0; i < index.size(); ++i) {
-    const IndexEntry& entry = index[i];
+  // One article, filled anew for each entry, so that its texts keep their room.
+  Article article;
+  const auto translate = [&](std::size_t i) {
+    const Entry& entry = index[i];
     const auto where = [&] {
       return idx_path + ", entry " + std::to_string(i + 1) + " (" + Quoted(entry.word) + ")";
     };
@@ -397,11 +422,14 @@ Dictionary ReadDictionary(const std::string& ifo_path) {
                   std::to_string(entry.size) + " bytes long, lies beyond the end of " + dict_path +
                   " (" + std::to_string(data.size()) + " bytes)");
     }
-    Article article;
-    SplitHeadwordLine(entry.word, article.headword, article.pronunciation);
-    article.translations = TranslationsOf(std::string_view(data).substr(entry.offset, entry.size),
-                                          info.sametypesequence, where);
-    dictionary.articles.push_back(std::move(article));
+    article.translations.clear();
+    AddTranslationsOf(std::string_view(data).substr(entry.offset, entry.size),
+                      info.sametypesequence, where, article.translations);
+  };
+  for (std::size_t i = 0; i < index.size(); ++i) {
+    SplitHeadwordLine(index[i].word, article.headword, article.pronunciation);
+    translate(i);
+    take_article(article);
   }
 
   if (Exists(base + ".syn") || Exists(base + ".syn.gz")) {
@@ -421,12 +449,21 @@ Dictionary ReadDictionary(const std::string& ifo_path) {
                     std::to_string(synonyms[i].entry) + ", but the index has " +
                     std::to_string(index.size()));
       }
-      Article article;
-      SplitHeadwordLine(synonyms[i].word, article.headword, article.pronunciation);
-      article.translations = dictionary.articles[synonyms[i].entry].translations;
-      dictionary.articles.push_back(std::move(article));
+    }
+    // A synonym gets its headword's translations, read again rather than kept for it.
+    for (const Synonym& synonym : synonyms) {
+      SplitHeadwordLine(synonym.word, article.headword, article.pronunciation);
+      translate(synonym.entry);
+      take_article(article);
     }
   }
+}
+
+Dictionary ReadDictionary(const std::string& ifo_path) {
+  Dictionary dictionary;
+  ReadArticles(
+      ifo_path, [&](const Info& info) { dictionary.info = info; },
+      [&](const Article& article) { dictionary.articles.push_back(article); });
   return dictionary;
 }
 

@@ -2,6 +2,7 @@
 #define ZOLVIK_FORMATS_STARDICT_READER_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,12 @@ struct Dictionary {
 
 // The dictionary named by its .ifo file.
 Dictionary ReadDictionary(const std::string& ifo_path);
+
+// The same piece by piece, for a dictionary too large to be kept as articles: `take_info` gets the
+// settings, then `take_article` each article in turn, in the same order; the article it is given
+// is refilled for the next one.
+void ReadArticles(const std::string& ifo_path, const std::function<void(const Info&)>& take_info,
+                  const std::function<void(const Article&)>& take_article);
 
 }  // namespace zolvik::stardict
 

@@ -22,6 +22,14 @@ std::string_view TrimSpaces(std::string_view text) {
   return text;
 }
 
+std::size_t CountLines(std::string_view text) {
+  std::size_t lines = 1;
+  for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', end + 1)) {
+    ++lines;
+  }
+  return lines;
+}
+
 // Plain ASCII needs no conversion, which is most of a word list.
 bool IsAscii(std::string_view text) {
   for (const char c : text) {
@@ -30,17 +38,24 @@ bool IsAscii(std::string_view text) {
   return true;
 }
 
-// One side of a line in the stored form; `where` builds the line's name for an error.
+// Appends one side of a line in the stored form to `out`; `where` builds the line's name for an
+// error.
 template <typename Where>
-std::string StoredText(std::string_view text, Encoding encoding, std::optional<uint32_t> width,
-                       const Where& where, const char* side) {
+void AppendStoredText(std::string_view text, Encoding encoding, std::optional<uint32_t> width,
+                      const Where& where, const char* side, std::string& out) {
   if (text.empty()) throw Error(where() + ": the " + side + " text is empty");
+  // ASCII is the same in both encodings.
+  if ((encoding == Encoding::kUtf8 || IsAscii(text)) &&
+      AppendStoredDictionaryText(text, width, out)) {
+    return;
+  }
+  // No stored form (or Windows-1250 text): the conversion step by step, which names the reason.
   std::string why;
   std::string bytes;
   std::optional<std::string> stored;
   const bool ascii = IsAscii(text);
   if (ascii) {
-    stored = StoredForm(text, width, why);  // ASCII is the same in both encodings
+    stored = StoredForm(text, width, why);
   } else if (encoding == Encoding::kUtf8) {
     const std::string latin = SerbianCyrillicToLatin(text);
     std::optional<std::string> converted = Utf8ToWindows1250(latin);
@@ -59,16 +74,19 @@ std::string StoredText(std::string_view text, Encoding encoding, std::optional<u
   }
   if (!ascii) stored = StoredForm(bytes, width, why);
   if (!stored) throw Error(where() + ": the " + side + " text cannot be stored: " + why);
-  return std::move(*stored);
+  out += *stored;
 }
 
 }  // namespace
 
-std::vector<WordPair> ParsePairs(std::string_view rest, Encoding encoding,
-                                 std::optional<uint32_t> width, const std::string& name) {
+PairList ParsePairs(std::string_view rest, Encoding encoding, std::optional<uint32_t> width,
+                    const std::string& name) {
   if (encoding == Encoding::kUtf8 && rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
-  std::vector<WordPair> pairs;
-  pairs.reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1);
+  PairList pairs;
+  pairs.reserve(CountLines(rest));
+  // The stored texts are about as long as the lines.
+  pairs.buffer().reserve(rest.size());
+  std::string& buffer = pairs.buffer();
   std::size_t number = 0;
   while (!rest.empty()) {
     ++number;
@@ -85,16 +103,17 @@ std::vector<WordPair> ParsePairs(std::string_view rest, Encoding encoding,
     if (row.find('\t', tab + 1) != std::string_view::npos) {
       throw Error(where() + ": more than one tab (expected English, a tab, Serbian)");
     }
-    WordPair pair;
-    pair.english = StoredText(TrimSpaces(row.substr(0, tab)), encoding, width, where, "English");
-    pair.serbian = StoredText(TrimSpaces(row.substr(tab + 1)), encoding, width, where, "Serbian");
-    pairs.push_back(std::move(pair));
+    const std::size_t english_start = buffer.size();
+    AppendStoredText(TrimSpaces(row.substr(0, tab)), encoding, width, where, "English", buffer);
+    const PairList::Span english = pairs.spanAfter(english_start);
+    const std::size_t serbian_start = buffer.size();
+    AppendStoredText(TrimSpaces(row.substr(tab + 1)), encoding, width, where, "Serbian", buffer);
+    pairs.add(english, pairs.spanAfter(serbian_start));
   }
   return pairs;
 }
 
-std::vector<WordPair> ReadPairs(const std::string& path, Encoding encoding,
-                                std::optional<uint32_t> width) {
+PairList ReadPairs(const std::string& path, Encoding encoding, std::optional<uint32_t> width) {
   return ParsePairs(ReadWholeFile(path, kMaxTsvSize, "a tab-separated word list"), encoding, width,
                     path);
 }

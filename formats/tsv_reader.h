@@ -21,12 +21,11 @@ enum class Encoding { kUtf8, kWindows1250 };
 // A line without a tab, with more than one tab, with an empty text or with a text that has no
 // stored form (a character that Windows-1250 lacks, or StoredForm's reasons with `width`)
 // throws zolvik::Error naming `name` and the line.
-std::vector<WordPair> ParsePairs(std::string_view text, Encoding encoding,
-                                 std::optional<uint32_t> width, const std::string& name);
+PairList ParsePairs(std::string_view text, Encoding encoding, std::optional<uint32_t> width,
+                    const std::string& name);
 
 // The pairs of the file at `path`, a regular file of at most 512 MiB.
-std::vector<WordPair> ReadPairs(const std::string& path, Encoding encoding,
-                                std::optional<uint32_t> width);
+PairList ReadPairs(const std::string& path, Encoding encoding, std::optional<uint32_t> width);
 
 }  // namespace zolvik::tsv
 

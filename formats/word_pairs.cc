@@ -1,5 +1,6 @@
 #include "formats/word_pairs.h"
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <utility>
@@ -76,6 +77,15 @@ std::size_t SerbianLetters(std::string_view utf8) {
   return count;
 }
 
+// Adds the letters of GuessHeadwords' count in an article's headword and translations.
+void CountSerbianLetters(const Article& article, std::size_t& in_headwords,
+                         std::size_t& in_translations) {
+  in_headwords += SerbianLetters(article.headword);
+  for (const std::string& translation : article.translations) {
+    in_translations += SerbianLetters(translation);
+  }
+}
+
 }  // namespace
 
 std::string WhyNotWindows1250(std::string_view utf8) {
@@ -115,14 +125,43 @@ std::optional<std::string> StoredForm(std::string_view windows1250, std::optiona
   return FoldEntryText(windows1250);
 }
 
+namespace {
+
+bool IsAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// What a byte is to the one-pass conversion to the stored form.
+enum ByteKind : unsigned char {
+  kAscii,      // kept as it is (then folded)
+  kYuscii,     // @ [ \ ] ^ ` { | } ~: the YUSCII codes of the stored form, which would read as
+               // Serbian letters; no stored form
+  kLead,       // starts a character beyond ASCII
+  kCyrillic,   // starts a character of U+0400..U+047F, where the Serbian Cyrillic letters are
+};
+
+constexpr std::array<ByteKind, 256> MakeByteKinds() {
+  std::array<ByteKind, 256> kinds{};
+  for (int c = 0x80; c < 0x100; ++c) kinds[c] = kLead;
+  for (const char c : std::string_view("@[\\]^`{|}~")) kinds[static_cast<unsigned char>(c)] = kYuscii;
+  kinds[0xD0] = kinds[0xD1] = kCyrillic;
+  return kinds;
+}
+constexpr std::array<ByteKind, 256> kByteKinds = MakeByteKinds();
+
+}  // namespace
+
 std::optional<std::string> StoredDictionaryText(std::string_view utf8,
                                                 std::optional<uint32_t> width, std::string& why) {
-  // Plain ASCII is its own Latin, UTF-8 and Windows-1250 form.
-  bool ascii = true;
-  for (const char c : utf8) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) return StoredForm(utf8, width, why);
+  std::string stored;
+  if (AppendStoredDictionaryText(utf8, width, stored)) return stored;
+  // Only the reason is wanted now: the conversion step by step, to see where it fails.
+  if (IsAscii(utf8)) return StoredForm(utf8, width, why);
   const std::string latin = SerbianCyrillicToLatin(utf8);
-  std::optional<std::string> bytes = Utf8ToWindows1250(latin);
+  const std::optional<std::string> bytes = Utf8ToWindows1250(latin);
   if (!bytes) {
     why = WhyNotWindows1250(latin);
     return std::nullopt;
@@ -130,37 +169,132 @@ std::optional<std::string> StoredDictionaryText(std::string_view utf8,
   return StoredForm(*bytes, width, why);
 }
 
+namespace {
+
+// AppendStoredDictionaryText; `latin` says that the Cyrillic in the text was written in Latin.
+bool AppendStoredForm(std::string_view utf8, std::optional<uint32_t> width, bool latin,
+                      std::string& out) {
+  // FoldEntryText byte by byte.
+  static const std::array<char, 256> kFolded = [] {
+    std::array<char, 256> folded{};
+    for (int c = 0; c < 256; ++c) folded[c] = static_cast<char>(c);
+    FoldEntryTextInPlace(folded.data(), folded.size());
+    return folded;
+  }();
+  // No character takes more than a byte in Windows-1250, so the text is written in place.
+  const std::size_t start = out.size();
+  out.resize(start + utf8.size());
+  char* const begin = out.data() + start;
+  char* end = begin;
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    const unsigned char c = static_cast<unsigned char>(utf8[pos]);
+    const ByteKind kind = kByteKinds[c];
+    if (kind == kAscii) {
+      *end++ = kFolded[c];
+      ++pos;
+      continue;
+    }
+    if (kind == kCyrillic && !latin) {
+      // Written in Latin first; a text without Cyrillic is its own Latin form.
+      out.resize(start);
+      return AppendStoredForm(SerbianCyrillicToLatin(utf8), width, true, out);
+    }
+    char32_t code_point = 0;
+    std::optional<unsigned char> byte;
+    if (kind != kYuscii && NextCodePoint(utf8, pos, code_point)) byte = UnicodeToWindows1250(code_point);
+    if (!byte) {
+      out.resize(start);
+      return false;
+    }
+    *end++ = kFolded[*byte];
+  }
+  const std::size_t size = static_cast<std::size_t>(end - begin);
+  if (!width && size > kLargestFieldWidth) {
+    out.resize(start);
+    return false;
+  }
+  out.resize(start + size);
+  return true;
+}
+
+}  // namespace
+
+bool AppendStoredDictionaryText(std::string_view utf8, std::optional<uint32_t> width,
+                                std::string& out) {
+  return AppendStoredForm(utf8, width, false, out);
+}
+
+void PairList::add(std::string_view english, std::string_view serbian) {
+  const std::size_t english_start = buffer_.size();
+  buffer_ += english;
+  const Span english_span = spanAfter(english_start);
+  const std::size_t serbian_start = buffer_.size();
+  buffer_ += serbian;
+  add(english_span, spanAfter(serbian_start));
+}
+
+void PairList::swapSidesFrom(std::size_t first) {
+  for (std::size_t i = first; i < pairs_.size(); ++i) {
+    std::swap(pairs_[i].english, pairs_[i].serbian);
+  }
+}
+
+ArticlePairs::ArticlePairs(std::optional<Headwords> headwords, std::optional<uint32_t> width,
+                           PairsRead& read)
+    : headwords_(headwords), width_(width), read_(read), first_pair_(read.pairs.size()) {}
+
+void ArticlePairs::add(const Article& article) {
+  if (!headwords_) CountSerbianLetters(article, letters_in_headwords_, letters_in_translations_);
+  if (article.translations.empty()) return;
+  std::string& buffer = read_.pairs.buffer();
+  const std::size_t headword_start = buffer.size();
+  const bool headword_stored = AppendStoredDictionaryText(article.headword, width_, buffer);
+  const PairList::Span headword = read_.pairs.spanAfter(headword_start);
+  std::string why;
+  bool headword_why_known = false;
+  for (const std::string& translation : article.translations) {
+    const std::size_t start = buffer.size();
+    if (headword_stored && AppendStoredDictionaryText(translation, width_, buffer)) {
+      read_.pairs.add(headword, read_.pairs.spanAfter(start));
+      continue;
+    }
+    ++read_.skipped;
+    if (skipped_.size() + read_.skipped_examples.size() >= kSkipExamples) continue;
+    // The reason, as the conversion gives it: the headword's when it has no stored form.
+    if (!headword_stored) {
+      if (!headword_why_known) StoredDictionaryText(article.headword, width_, why);
+      headword_why_known = true;
+    } else {
+      StoredDictionaryText(translation, width_, why);
+    }
+    skipped_.push_back({article.headword, translation, why});
+  }
+}
+
+void ArticlePairs::finish() {
+  const Headwords headwords = headwords_.value_or(
+      letters_in_headwords_ > letters_in_translations_ ? Headwords::kSerbian : Headwords::kEnglish);
+  if (headwords == Headwords::kSerbian) read_.pairs.swapSidesFrom(first_pair_);
+  for (const Skipped& s : skipped_) {
+    const std::string& english = headwords == Headwords::kEnglish ? s.headword : s.translation;
+    const std::string& serbian = headwords == Headwords::kEnglish ? s.translation : s.headword;
+    read_.skipped_examples.push_back(english + " / " + serbian + ": " + s.why);
+  }
+  skipped_.clear();
+}
+
 void AddArticlePairs(const std::vector<Article>& articles, Headwords headwords,
                      std::optional<uint32_t> width, PairsRead& read) {
   std::size_t count = read.pairs.size();
   for (const Article& article : articles) count += article.translations.size();
   read.pairs.reserve(count);
-  for (const Article& article : articles) {
-    std::string why;
-    const std::optional<std::string> stored_headword =
-        StoredDictionaryText(article.headword, width, why);
-    for (const std::string& translation : article.translations) {
-      const std::string& english = headwords == Headwords::kEnglish ? article.headword : translation;
-      const std::string& serbian = headwords == Headwords::kEnglish ? translation : article.headword;
-      std::optional<std::string> stored_translation;
-      if (stored_headword) stored_translation = StoredDictionaryText(translation, width, why);
-      if (!stored_translation) {
-        ++read.skipped;
-        if (read.skipped_examples.size() < kSkipExamples) {
-          read.skipped_examples.push_back(english + " / " + serbian + ": " + why);
-        }
-        continue;
-      }
-      if (headwords == Headwords::kEnglish) {
-        read.pairs.push_back({*stored_headword, std::move(*stored_translation)});
-      } else {
-        read.pairs.push_back({std::move(*stored_translation), *stored_headword});
-      }
-    }
-  }
+  ArticlePairs pairs(headwords, width, read);
+  for (const Article& article : articles) pairs.add(article);
+  pairs.finish();
 }
 
-Headwords GuessHeadwords(const std::vector<std::string>& names, const std::vector<Article>& articles) {
+std::optional<Headwords> HeadwordsNamed(const std::vector<std::string>& names) {
   for (const std::string& name : names) {
     switch (FirstLanguageNamed(name)) {
       case Language::kEnglish:
@@ -171,14 +305,14 @@ Headwords GuessHeadwords(const std::vector<std::string>& names, const std::vecto
         break;
     }
   }
+  return std::nullopt;
+}
+
+Headwords GuessHeadwords(const std::vector<std::string>& names, const std::vector<Article>& articles) {
+  if (const std::optional<Headwords> named = HeadwordsNamed(names)) return *named;
   std::size_t in_headwords = 0;
   std::size_t in_translations = 0;
-  for (const Article& article : articles) {
-    in_headwords += SerbianLetters(article.headword);
-    for (const std::string& translation : article.translations) {
-      in_translations += SerbianLetters(translation);
-    }
-  }
+  for (const Article& article : articles) CountSerbianLetters(article, in_headwords, in_translations);
   return in_headwords > in_translations ? Headwords::kSerbian : Headwords::kEnglish;
 }
 

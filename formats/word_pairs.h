@@ -12,17 +12,53 @@
 
 namespace zolvik {
 
-// One entry for a dictionary file, both texts in the stored form: Windows-1250, capitals, the
-// Serbian letters as YUSCII codes.
-struct WordPair {
-  std::string english;
-  std::string serbian;
+// Entries for a dictionary file, both texts in the stored form: Windows-1250, capitals, the
+// Serbian letters as YUSCII codes. The texts lie one after the other in one buffer, and a text
+// may serve several pairs (a headword and each of its translations), so that a list of a million
+// pairs costs a few allocations rather than millions.
+class PairList {
+ public:
+  // Where a text lies in the buffer.
+  struct Span {
+    std::size_t offset = 0;
+    std::size_t size = 0;
+  };
+
+  std::size_t size() const { return pairs_.size(); }
+  bool empty() const { return pairs_.empty(); }
+  std::string_view english(std::size_t i) const { return text(pairs_[i].english); }
+  std::string_view serbian(std::size_t i) const { return text(pairs_[i].serbian); }
+
+  // Appends a pair of texts given elsewhere.
+  void add(std::string_view english, std::string_view serbian);
+  // Appends a pair of texts already written to the buffer.
+  void add(Span english, Span serbian) { pairs_.push_back({english, serbian}); }
+  // The buffer, to write the next text at its end; the text from `start` to the end is then
+  // spanAfter(start).
+  std::string& buffer() { return buffer_; }
+  Span spanAfter(std::size_t start) const { return {start, buffer_.size() - start}; }
+  // In the pairs from `first` on, the English texts become the Serbian ones and the other way
+  // round.
+  void swapSidesFrom(std::size_t first);
+  void reserve(std::size_t pairs) { pairs_.reserve(pairs); }
+
+ private:
+  struct Pair {
+    Span english;
+    Span serbian;
+  };
+  std::string_view text(Span span) const {
+    return std::string_view(buffer_).substr(span.offset, span.size);
+  }
+
+  std::string buffer_;
+  std::vector<Pair> pairs_;
 };
 
 // The pairs read from a file of another format, with what could not be taken.
 struct PairsRead {
-  std::vector<WordPair> pairs;  // in the file's order, repeats kept
-  std::size_t skipped = 0;      // pairs with a text the stored form cannot hold
+  PairList pairs;                             // in the file's order, repeats kept
+  std::size_t skipped = 0;                    // pairs with a text the stored form cannot hold
   std::vector<std::string> skipped_examples;  // the first few of them, with the reason
   std::size_t cut_articles_repaired = 0;      // dictd: headwords cut short, made whole
   std::size_t cut_articles_left_out = 0;      // dictd: headwords cut short, left out
@@ -48,6 +84,11 @@ std::optional<std::string> StoredForm(std::string_view windows1250, std::optiona
 std::optional<std::string> StoredDictionaryText(std::string_view utf8,
                                                 std::optional<uint32_t> width, std::string& why);
 
+// The same, appended to `out`; false, with `out` as it was, when there is none (the function
+// above then tells why). Made in one pass over the text, as a reader makes a million of them.
+bool AppendStoredDictionaryText(std::string_view utf8, std::optional<uint32_t> width,
+                                std::string& out);
+
 // Why a UTF-8 text has no Windows-1250 form: its first character that the code page lacks.
 std::string WhyNotWindows1250(std::string_view utf8);
 
@@ -60,6 +101,35 @@ void AddArticlePairs(const std::vector<Article>& articles, Headwords headwords,
 // as "eng-srp", "sr-en" or "English-Serbian": the language named first) and, when they say
 // nothing, from which side holds more Cyrillic or Serbian Latin letters. English when in doubt.
 Headwords GuessHeadwords(const std::vector<std::string>& names, const std::vector<Article>& articles);
+
+// The language named first in the names, if any (the first step of GuessHeadwords).
+std::optional<Headwords> HeadwordsNamed(const std::vector<std::string>& names);
+
+// AddArticlePairs for articles that come one at a time and are not kept, as a large dictionary's
+// are read. The side of the headwords may be left open (none) until all are read: it is then
+// settled by GuessHeadwords' count of Serbian letters.
+class ArticlePairs {
+ public:
+  ArticlePairs(std::optional<Headwords> headwords, std::optional<uint32_t> width, PairsRead& read);
+  void add(const Article& article);
+  // Puts the pairs the right way round and writes the examples of skipped pairs.
+  void finish();
+
+ private:
+  struct Skipped {
+    std::string headword;
+    std::string translation;
+    std::string why;
+  };
+
+  std::optional<Headwords> headwords_;
+  std::optional<uint32_t> width_;
+  PairsRead& read_;
+  std::size_t first_pair_;
+  std::size_t letters_in_headwords_ = 0;
+  std::size_t letters_in_translations_ = 0;
+  std::vector<Skipped> skipped_;  // the first few, until the side of the headwords is known
+};
 
 }  // namespace zolvik
 

@@ -314,19 +314,21 @@ struct BuiltTable {
   int64_t cut_texts = 0;
 };
 
-BuiltTable FillTable(Table& table, const std::vector<WordPair>& pairs,
-                     std::optional<uint32_t> width) {
+BuiltTable FillTable(Table& table, const PairList& pairs, std::optional<uint32_t> width) {
   BuiltTable built;
   std::size_t longest = 0;
-  for (const WordPair& pair : pairs) longest = std::max({longest, pair.english.size(), pair.serbian.size()});
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    longest = std::max({longest, pairs.english(i).size(), pairs.serbian(i).size()});
+  }
   built.width = width ? *width
                       : static_cast<uint32_t>(std::max<std::size_t>(longest, kSmallestDefaultWidth));
   table.create({{kEnglishField, built.width}, {kSerbianField, built.width}});
-  for (const WordPair& pair : pairs) {
-    built.cut_texts += (pair.english.size() > built.width) + (pair.serbian.size() > built.width);
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    built.cut_texts +=
+        (pairs.english(i).size() > built.width) + (pairs.serbian(i).size() > built.width);
     table.append();
-    table.setFieldText(kEnglishField, pair.english);
-    table.setFieldText(kSerbianField, pair.serbian);
+    table.setFieldText(kEnglishField, pairs.english(i));
+    table.setFieldText(kSerbianField, pairs.serbian(i));
     table.post();
   }
   return built;
@@ -355,13 +357,14 @@ void RequireDictionaryFields(const Table& table, const std::string& path) {
 // --- from-tsv, from-dictd, from-stardict -------------------------------------------------------
 
 // Each pair once, in order; how many repeats were left out.
-std::size_t LeaveOutRepeats(std::vector<WordPair>& pairs) {
-  std::set<std::pair<std::string, std::string>> unique;
-  for (WordPair& pair : pairs) unique.emplace(std::move(pair.english), std::move(pair.serbian));
+std::size_t LeaveOutRepeats(PairList& pairs) {
+  std::set<std::pair<std::string_view, std::string_view>> unique;
+  for (std::size_t i = 0; i < pairs.size(); ++i) unique.emplace(pairs.english(i), pairs.serbian(i));
   const std::size_t repeats = pairs.size() - unique.size();
-  pairs.clear();
-  pairs.reserve(unique.size());
-  for (const auto& [english, serbian] : unique) pairs.push_back({english, serbian});
+  PairList kept;
+  kept.reserve(unique.size());
+  for (const auto& [english, serbian] : unique) kept.add(english, serbian);
+  pairs = std::move(kept);
   return repeats;
 }
 
@@ -405,7 +408,7 @@ int FromTsv(const CommandLine& line, std::ostream& out) {
   }
   const auto output_lock = CheckOutput(out_path, line.flag("force"));
 
-  const std::vector<WordPair> pairs = tsv::ReadPairs(in_path, encoding, width);
+  const PairList pairs = tsv::ReadPairs(in_path, encoding, width);
   Table table(out_path);
   const BuiltTable built = FillTable(table, pairs, width);
   table.saveToFile(out_path);
