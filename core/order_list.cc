@@ -48,6 +48,7 @@ void OrderList::adopt(const uint32_t* entries, const uint64_t* keys, size_t coun
   last_entries_.assign(blocks_.size(), 0);
   for (size_t i = 0; i < blocks_.size(); ++i) noteLast(i);
   rebuildCounts();
+  uniform_version_ = version_;
 }
 
 void OrderList::clear() {
@@ -87,6 +88,10 @@ void OrderList::addCount(size_t block, int64_t delta) {
 }
 
 OrderList::Position OrderList::locate(size_t rank) const {
+  if (uniform()) {
+    const size_t block = rank / kBlockItems;
+    return {block, block * kBlockItems};
+  }
   if (hint_valid_) {
     // Consecutive walks stay in the same block or step to a neighbour.
     const size_t h = hint_block_;

@@ -18,6 +18,15 @@ namespace zolvik {
 // byte of 1..7 mean equal texts; otherwise the texts themselves decide.
 uint64_t InlineKey(std::string_view text);
 
+// Asks for the cache line of an address ahead of its use.
+inline void Prefetch(const void* address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(address);
+#else
+  (void)address;
+#endif
+}
+
 // An item to sort by an inline key, with a number of the caller's (an entry, an index).
 struct KeyedItem {
   uint64_t key;
@@ -109,7 +118,22 @@ class OrderList {
   void noteLast(size_t block);
   void rebuildCounts();
   void addCount(size_t block, int64_t delta);
-  size_t blockStart(size_t block) const { return starts_[block]; }
+  size_t blockStart(size_t block) const {
+    return uniform() ? block * kBlockItems : starts_[block];
+  }
+  // Whether the blocks are as adopted, all of kBlockItems but the last: then a rank's block is a
+  // division away, with no search in (and no cache miss on) the block starts.
+  bool uniform() const { return uniform_version_ == version_; }
+  // The whole of a range of keys is fetched at once when it spans at most this many cache lines:
+  // one wait for memory instead of one per step of a search.
+  static constexpr size_t kFetchWholeLines = 32;
+  static void FetchKeys(const uint64_t* keys, size_t count) {
+    if (count * sizeof(uint64_t) > kFetchWholeLines * 64) return;
+    const char* first = reinterpret_cast<const char*>(keys);
+    const char* last = reinterpret_cast<const char*>(keys + count);
+    for (const char* line = first; line < last; line += 64) Prefetch(line);
+    if (count > 0) Prefetch(last - 1);
+  }
   // The first block in [lo, hi) whose last item does not satisfy `before`; hi when all do.
   template <typename Before>
   size_t findBlock(const Before& before, size_t lo, size_t hi) const;
@@ -124,6 +148,7 @@ class OrderList {
   std::vector<Block> blocks_;
   // Counts the changes of the items, so that the lead index knows when it is out of date.
   uint64_t version_ = 0;
+  uint64_t uniform_version_ = ~uint64_t{0};  // the version that adopt() left
   // lead_index_[v]: the first rank whose key's first two bytes are v or more (65537 ranks), made
   // for version lead_version_.
   mutable std::vector<uint32_t> lead_index_;
@@ -148,16 +173,10 @@ class OrderList {
   mutable bool hint_valid_ = false;
 };
 
-inline void Prefetch(const void* address) {
-#if defined(__GNUC__)
-  __builtin_prefetch(address);
-#else
-  (void)address;
-#endif
-}
 
 template <typename Before>
 size_t OrderList::findBlock(const Before& before, size_t lo, size_t hi) const {
+  FetchKeys(last_keys_.data() + lo, hi - lo);
   while (lo < hi) {
     const size_t mid = lo + (hi - lo) / 2;
     // The directory is often not in cache: fetch what either next step reads, so that the misses
@@ -176,6 +195,7 @@ size_t OrderList::findBlock(const Before& before, size_t lo, size_t hi) const {
 template <typename Before>
 uint32_t OrderList::searchBlock(const Before& before, const Block& block, uint32_t first,
                                 uint32_t last) const {
+  FetchKeys(block.keys + first, last - first);
   while (first < last) {
     const uint32_t mid = first + (last - first) / 2;
     Prefetch(block.keys + first + (mid - first) / 2);
@@ -219,7 +239,9 @@ size_t OrderList::partitionPoint(Before before, size_t from, size_t to) const {
   if (from >= to) return to;
   const size_t first_block = locate(from).block;
   size_t end_block = first_block;  // the block holding rank to - 1
-  if (to > starts_[first_block + 1]) {
+  if (uniform()) {
+    end_block = (to - 1) / kBlockItems;
+  } else if (to > starts_[first_block + 1]) {
     // Ranges of one search are mostly short: gallop from the first block, then bisect.
     size_t step = 1;
     size_t lo = first_block + 1;
@@ -241,9 +263,10 @@ size_t OrderList::partitionPoint(Before before, size_t from, size_t to) const {
   }
   const size_t index = findBlock(before, first_block, end_block);
   const Block& block = blocks_[index];
-  const uint32_t first = index == first_block ? static_cast<uint32_t>(from - starts_[index]) : 0;
+  const uint32_t first =
+      index == first_block ? static_cast<uint32_t>(from - blockStart(index)) : 0;
   const uint32_t last =
-      index == end_block ? static_cast<uint32_t>(to - starts_[index]) : block.count;
+      index == end_block ? static_cast<uint32_t>(to - blockStart(index)) : block.count;
   hint_block_ = index;
   hint_valid_ = true;
   return blockStart(index) + searchBlock(before, block, first, last);

@@ -231,39 +231,89 @@ int64_t EndOfEqualRun(const Table& table, int field, std::string_view search, in
   return good + 1;
 }
 
+// How far a stored word agrees with the search from its start, byte for byte, and whether it is
+// the search itself. The inline key settles it when the word ends, or the two part, within the
+// key's seven bytes; only a longer agreement reads the text.
+struct Agreement {
+  size_t count = 0;
+  bool exact = false;
+};
+
+Agreement AgreementAt(const Table& table, int field, std::string_view search, int64_t row) {
+  const uint64_t key = table.orderKeyAtRow(row);
+  const size_t length = key & 0xFF;  // the word's length, 8 standing for 8 and more
+  const size_t known = std::min(length, kKeyBytes - 1);
+  size_t a = 0;
+  while (a < known && a < search.size() &&
+         static_cast<char>(key >> (56 - 8 * a)) == search[a]) {
+    ++a;
+  }
+  if (a < known || length < kKeyBytes || a == search.size()) {
+    return {a, length == a && a == search.size()};
+  }
+  const std::string_view word = table.valueAtRow(row, field).value_or(std::string_view());
+  while (a < word.size() && a < search.size() && word[a] == search[a]) ++a;
+  return {a, a == word.size() && a == search.size()};
+}
+
+// The first row whose word is not before the search. The inline keys decide up to seven bytes;
+// the words that share the search's first seven bytes, mostly few, are then read together, their
+// records and texts each fetched in one wave instead of a wait for each step of a search.
+int64_t PlaceOf(const Table& table, int field, std::string_view search, int64_t view_rows) {
+  if (search.size() < kKeyBytes) return table.firstRowNotBefore(search, 0, view_rows);
+  const auto [lo, hi] = table.rowsWithPrefix(search.substr(0, kKeyBytes - 1), 0, view_rows);
+  if (hi - lo > kScanRows) return table.firstRowNotBefore(search, lo, hi);
+  std::vector<std::optional<std::string_view>> words;
+  table.valuesAtRows(lo, hi, field, words);
+  return lo + (std::partition_point(words.begin(), words.end(),
+                                    [search](const std::optional<std::string_view>& word) {
+                                      return word.value_or(std::string_view()) < search;
+                                    }) -
+               words.begin());
+}
+
+// The first row of the run of rows not before `prefix` that ends at `end` (the row before `end`
+// is in it; every row before `end` is before the search, which begins with `prefix`, so these are
+// the rows that begin with it). Galloped to from the end, which is in cache, then bisected.
+int64_t StartOfRunEndingAt(const Table& table, std::string_view prefix, int64_t end) {
+  const auto not_before = [&](int64_t row) {
+    return table.firstRowNotBefore(prefix, row, row + 1) == row;
+  };
+  int64_t good = end - 1;  // rows [good, end) are in the run
+  int64_t bad = -1;        // and rows up to this one are not
+  for (int64_t step = 1; good - step > bad; step *= 2) {
+    if (!not_before(good - step)) {
+      bad = good - step;
+      break;
+    }
+    good -= step;
+  }
+  return table.firstRowNotBefore(prefix, bad + 1, good);
+}
+
 // The scan's result when no stored text holds a small letter: upper-casing then changes no word,
 // so a word agrees with the search as far as their bytes agree. In the sorted view the words that
 // agree longest lie on either side of the place where the search would be sorted in, the exact
 // matches begin at that place, and the first word of the deepest (counted) agreement is at that
-// place or is found by one more search before it. Every word of the view begins with the search's
-// first two characters.
+// place or in the run of agreeing words that ends before it.
 Found FindInCapitals(const Table& table, std::string_view search) {
   Found found;
   const int64_t view_rows = table.recordCount();
   if (view_rows == 0) return found;
   const int field = table.orderFieldIndex();
-  const int64_t place = table.firstRowNotBefore(search, 0, view_rows);
-  // The words before and at the place, fetched together.
-  const int64_t from = std::max<int64_t>(place - 1, 0);
-  std::vector<std::optional<std::string_view>> words;
-  table.valuesAtRows(from, std::min(place + 1, view_rows), field, words);
-  const auto agreement = [search](const std::optional<std::string_view>& word) {
-    const std::string_view w = word.value_or(std::string_view());
-    size_t a = 0;
-    while (a < w.size() && a < search.size() && w[a] == search[a]) ++a;
-    return a;
-  };
-  const size_t before = place > 0 ? agreement(words.front()) : 0;
-  const size_t after = place < view_rows ? agreement(words.back()) : 0;
-  if (place < view_rows && words.back() == search) {
+  const int64_t place = PlaceOf(table, field, search, view_rows);
+  const Agreement before = place > 0 ? AgreementAt(table, field, search, place - 1) : Agreement();
+  const Agreement after =
+      place < view_rows ? AgreementAt(table, field, search, place) : Agreement();
+  if (after.exact) {
     found.best = place;
     found.exact_runs.emplace_back(place, EndOfEqualRun(table, field, search, place, view_rows));
     return found;
   }
-  const size_t depth = std::min(std::max(before, after), kMaxCountedChars);
+  const size_t depth = std::min(std::max(before.count, after.count), kMaxCountedChars);
   if (depth == 0) return found;  // no word scores
-  found.best = before < depth ? place
-                              : table.firstRowNotBefore(search.substr(0, depth), 0, place);
+  found.best = before.count < depth ? place
+                                    : StartOfRunEndingAt(table, search.substr(0, depth), place);
   return found;
 }
 
