@@ -18,15 +18,6 @@ namespace zolvik {
 // byte of 1..7 mean equal texts; otherwise the texts themselves decide.
 uint64_t InlineKey(std::string_view text);
 
-// Asks for the cache line of an address ahead of its use.
-inline void Prefetch(const void* address) {
-#if defined(__GNUC__)
-  __builtin_prefetch(address);
-#else
-  (void)address;
-#endif
-}
-
 // An item to sort by an inline key, with a number of the caller's (an entry, an index).
 struct KeyedItem {
   uint64_t key;
@@ -124,16 +115,6 @@ class OrderList {
   // Whether the blocks are as adopted, all of kBlockItems but the last: then a rank's block is a
   // division away, with no search in (and no cache miss on) the block starts.
   bool uniform() const { return uniform_version_ == version_; }
-  // The whole of a range of keys is fetched at once when it spans at most this many cache lines:
-  // one wait for memory instead of one per step of a search.
-  static constexpr size_t kFetchWholeLines = 32;
-  static void FetchKeys(const uint64_t* keys, size_t count) {
-    if (count * sizeof(uint64_t) > kFetchWholeLines * 64) return;
-    const char* first = reinterpret_cast<const char*>(keys);
-    const char* last = reinterpret_cast<const char*>(keys + count);
-    for (const char* line = first; line < last; line += 64) Prefetch(line);
-    if (count > 0) Prefetch(last - 1);
-  }
   // The first block in [lo, hi) whose last item does not satisfy `before`; hi when all do.
   template <typename Before>
   size_t findBlock(const Before& before, size_t lo, size_t hi) const;
@@ -173,10 +154,16 @@ class OrderList {
   mutable bool hint_valid_ = false;
 };
 
+inline void Prefetch(const void* address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(address);
+#else
+  (void)address;
+#endif
+}
 
 template <typename Before>
 size_t OrderList::findBlock(const Before& before, size_t lo, size_t hi) const {
-  FetchKeys(last_keys_.data() + lo, hi - lo);
   while (lo < hi) {
     const size_t mid = lo + (hi - lo) / 2;
     // The directory is often not in cache: fetch what either next step reads, so that the misses
@@ -195,7 +182,6 @@ size_t OrderList::findBlock(const Before& before, size_t lo, size_t hi) const {
 template <typename Before>
 uint32_t OrderList::searchBlock(const Before& before, const Block& block, uint32_t first,
                                 uint32_t last) const {
-  FetchKeys(block.keys + first, last - first);
   while (first < last) {
     const uint32_t mid = first + (last - first) / 2;
     Prefetch(block.keys + first + (mid - first) / 2);

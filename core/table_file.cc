@@ -182,7 +182,7 @@ class StreamingValidator {
     header_done_ = true;
   }
 
-  TableFileImage finish(LargeBytes bytes) {
+  TableFileImage finish(std::unique_ptr<unsigned char[]> bytes) {
     advance(size_);
     const size_t content_end = size_ - kChecksumSize;
     const uint64_t expected =
@@ -361,9 +361,9 @@ TableFileImage ReadTableFile(const std::string& path) {
   if (file.read(head.data(), head_size) < head_size) throw Error(path + " is damaged");
   StreamingValidator(head.data(), size, path).checkHeader(head_size);
 
-  LargeBytes bytes;
+  std::unique_ptr<unsigned char[]> bytes;
   try {
-    bytes = AllocateLargeBytes(size);
+    bytes = std::make_unique_for_overwrite<unsigned char[]>(size);
   } catch (const std::bad_alloc&) {
     throw Error("Not enough memory to read " + path);
   }
@@ -380,7 +380,7 @@ TableFileImage ReadTableFile(const std::string& path) {
   return validator.finish(std::move(bytes));
 }
 
-TableFileImage ParseTableFile(LargeBytes bytes, size_t size,
+TableFileImage ParseTableFile(std::unique_ptr<unsigned char[]> bytes, size_t size,
                               const std::string& name) {
   StreamingValidator validator(bytes.get(), size, name);
   for (size_t done = 0; done < size;) {

@@ -16,7 +16,7 @@
 #include "core/table_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  zolvik::LargeBytes bytes = zolvik::AllocateLargeBytes(size);
+  auto bytes = std::make_unique<unsigned char[]>(size > 0 ? size : 1);
   if (size > 0) std::memcpy(bytes.get(), data, size);
   if (size >= 8) {
     const uint64_t checksum = zolvik::DictionaryChecksum(bytes.get(), size - 8);
