@@ -1,7 +1,7 @@
 // Arbitrary bytes as the parts of a StarDict dictionary: the .ifo text, the .idx, one article's
 // data under a sametypesequence, and the same data as markup. Each reader must refuse bad input
 // with zolvik::Error or read it, and the readable parts must go through the stored form's
-// conversion; nothing else may happen. The first byte picks the offset width and whether the
+// conversion, made in one pass exactly as step by step; nothing else may happen. The first byte picks the offset width and whether the
 // article is read with a type sequence; the rest is cut into the parts at zero-zero separators.
 #include <cstddef>
 #include <cstdint>
@@ -9,11 +9,37 @@
 #include <string_view>
 #include <vector>
 
+#include <cstdlib>
+#include <optional>
+
 #include "core/errors.h"
+#include "core/serbian_cyrillic.h"
+#include "core/windows1250.h"
 #include "formats/stardict_reader.h"
 #include "formats/word_pairs.h"
 
 namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// The stored form made in one pass equals the conversion step by step: Latin, Windows-1250,
+// StoredForm.
+void CheckStoredForm(std::string_view utf8) {
+  using namespace zolvik;
+  std::optional<std::string> expected;
+  if (const std::optional<std::string> bytes = Utf8ToWindows1250(SerbianCyrillicToLatin(utf8))) {
+    std::string why;
+    expected = StoredForm(*bytes, {}, why);
+  }
+  std::string out = "x";
+  Check(AppendStoredDictionaryText(utf8, {}, out) == expected.has_value());
+  Check(out == "x" + expected.value_or(""));
+  std::string why;
+  Check(StoredDictionaryText(utf8, {}, why) == expected);
+  Check(why.empty() == expected.has_value());
+}
 
 std::vector<std::string_view> Parts(std::string_view data, std::size_t count) {
   std::vector<std::string_view> parts;
@@ -52,10 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     std::vector<std::string> translations =
         stardict::TranslationsOfData(parts[2], sequence, "fuzz.idx, entry 1");
-    std::string why;
-    for (const std::string& translation : translations) StoredDictionaryText(translation, {}, why);
+    for (const std::string& translation : translations) CheckStoredForm(translation);
   } catch (const Error&) {
   }
+  CheckStoredForm(parts[2]);
   for (const char type : {'h', 'x', 'g'}) stardict::MarkupToText(parts[2], type);
   return 0;
 }
