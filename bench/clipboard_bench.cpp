@@ -5,13 +5,15 @@
 //                  has the best entry current (its model tells the view), and until the grid has
 //                  painted; median and 90th percentile over 100 texts.
 //   CopyToPixels   from the other program's taking of the clipboard (its XSetSelectionOwner) until
-//                  the X server holds the grid's new pixels (a DAMAGE report over the grid's area,
-//                  read on a connection of its own); beside it the same for a bare Qt label that
-//                  shows the clipboard's text, read through Qt, with its text checked equal.
+//                  the X server holds the grid's new pixels (the last DAMAGE report over the grid's
+//                  area after the grid took the word, read on a connection of its own); beside it
+//                  the same for a bare Qt label that shows the clipboard's text, read through Qt,
+//                  with its text checked equal.
 //   HungOwner      a program takes the clipboard and never answers: the longest time the event
 //                  loop went without running a 1 ms timer, against the same without any change
-//                  (the normal frame time), and how soon the popup menu paints when opened
-//                  meanwhile; beside it the same owner read through Qt's own clipboard.
+//                  (the normal frame time), median and maximum over a dozen episodes, and how soon
+//                  the popup menu paints when opened meanwhile; beside it the same owner read
+//                  through Qt's own clipboard.
 //   IdleCpu        the process's CPU time over 20 s while the other program keeps an unchanging
 //                  text on the clipboard; for comparison also with a 1 ms poll of the tick.
 //
@@ -36,6 +38,7 @@
 #include <string>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -66,6 +69,7 @@ constexpr uint64_t kDictionarySeed = 1250;
 constexpr int kTexts = 100;
 constexpr int kIdleMilliseconds = 20'000;
 constexpr int kGiveUpMilliseconds = 10'000;
+constexpr int kSettleMilliseconds = 30;
 
 int64_t MonotonicNs() {
   timespec ts{};
@@ -103,7 +107,9 @@ class PaintWatcher : public QObject {
 // report of every drawing the server applies to the window and notes when one covered `area`.
 class DamageWatch {
  public:
-  DamageWatch(xcb_window_t window, const QRect& area) : area_(area) {
+  // `on_drawn` runs on the main thread's event loop after each drawing over the area.
+  DamageWatch(xcb_window_t window, const QRect& area, std::function<void()> on_drawn)
+      : area_(area), on_drawn_(std::move(on_drawn)) {
     connection_ = xcb_connect(nullptr, nullptr);
     const xcb_query_extension_reply_t* damage = xcb_get_extension_data(connection_, &xcb_damage_id);
     if (xcb_connection_has_error(connection_) || damage == nullptr || !damage->present) {
@@ -135,6 +141,19 @@ class DamageWatch {
     }
     return -1;
   }
+  // The time of the last drawing over the area at or after `since_ns` and how many there were.
+  std::pair<int64_t, int> LastAfter(int64_t since_ns) {
+    std::lock_guard lock(mutex_);
+    int64_t last = -1;
+    int count = 0;
+    for (int64_t t : times_) {
+      if (t >= since_ns) {
+        last = t;
+        ++count;
+      }
+    }
+    return {last, count};
+  }
 
  private:
   void Run() {
@@ -144,8 +163,11 @@ class DamageWatch {
         const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
         const QRect drawn(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
         if (drawn.intersects(area_)) {
-          std::lock_guard lock(mutex_);
-          times_.push_back(now);
+          {
+            std::lock_guard lock(mutex_);
+            times_.push_back(now);
+          }
+          QMetaObject::invokeMethod(&main_thread_, [this] { on_drawn_(); }, Qt::QueuedConnection);
         }
       }
       std::free(event);
@@ -153,6 +175,8 @@ class DamageWatch {
   }
 
   QRect area_;
+  std::function<void()> on_drawn_;
+  QObject main_thread_;  // lives on the main thread: calls queued to it run there
   xcb_connection_t* connection_ = nullptr;
   uint8_t notify_ = 0;
   std::thread thread_;
@@ -198,6 +222,14 @@ bool RunUntilQuit(Arm arm) {
     loop.exec();
   }
   return done;
+}
+
+// Runs the event loop with nothing asked of the window, long enough for its pending paints to be
+// done and reported by the X server.
+void Settle() {
+  QEventLoop loop;
+  QTimer::singleShot(kSettleMilliseconds, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 // The window, the dictionary and the other program, made once for all benchmarks.
@@ -342,10 +374,16 @@ BENCHMARK(BM_CopyToGrid)
 // Arg 0: our window: the watcher reads the text, looks it up and the grid paints.
 // Arg 1: the peer: a bare Qt label shows the clipboard's text as Qt reads it on every change (our
 // watcher switched off meanwhile); its text is checked equal to the copied one.
+//
+// The pixels count as there with the last drawing over the area that follows the change (the
+// grid shows the word, the label the text) before the window goes quiet: a first drawing that a
+// second one replaces is not yet the answer. The window is left quiet before each copy, so no
+// drawing of the one before is counted.
 void BM_CopyToPixels(benchmark::State& state) {
   Rig& rig = Rig::Get();
   TfMain& w = rig.window();
   const bool peer = state.range(0) == 1;
+  int64_t shown_ns = 0;  // when the window took the change, before it paints
   std::unique_ptr<QLabel> label;
   QMetaObject::Connection on_change;
   if (peer) {
@@ -362,49 +400,73 @@ void BM_CopyToPixels(benchmark::State& state) {
   QWidget& target = peer ? static_cast<QWidget&>(*label) : static_cast<QWidget&>(w);
   QWidget* area_widget = peer ? static_cast<QWidget*>(label.get()) : w.DBGrid1->viewport();
   const QRect area(area_widget->mapTo(&target, QPoint(0, 0)), area_widget->size());
-  DamageWatch damage(static_cast<xcb_window_t>(target.winId()), area);
-  std::vector<double> ms_values, paint_event_ms;
+  std::function<void()> on_drawn;
+  DamageWatch damage(static_cast<xcb_window_t>(target.winId()), area, [&on_drawn] {
+    if (on_drawn) on_drawn();
+  });
+  std::vector<double> last_ms, first_ms, shown_ms, paint_event_ms, drawings;
   size_t next = peer ? 3 * kTexts : 2 * kTexts;  // words not copied before
+  Settle();
 
   for (auto _ : state) {
     const std::string word = rig.words()[next++];
     const std::string copied = Lower(word);
+    shown_ns = 0;
     int64_t paint_event_ns = -1;
     rig.painter.on_paint = [&paint_event_ns] {
       if (paint_event_ns < 0) paint_event_ns = MonotonicNs();
     };
-    rig.CopyInOtherProgram(copied);
+    QMetaObject::Connection on_reset, on_current, on_text;
+    const bool drawn = RunUntilQuit([&](auto quit) {
+      // Stamped as the change lands, before any paint it causes.
+      auto check = [&] {
+        if (shown_ns != 0) return;
+        const bool there = peer ? label->text() == QString::fromStdString(copied)
+                                : w.GridAttached() && w.dsZolvik.fieldText("Engleski") == word;
+        if (there) shown_ns = MonotonicNs();
+      };
+      if (peer) {
+        on_text = QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
+                                   label.get(), check);  // after the label's own handler
+      } else {
+        on_reset = QObject::connect(w.DataSource1, &GridModel::modelReset, check);
+        on_current = QObject::connect(w.DataSource1, &GridModel::currentEntryChanged, check);
+      }
+      on_drawn = [&, quit] {
+        if (shown_ns != 0 && damage.FirstAfter(shown_ns) >= 0) quit();
+      };
+      rig.CopyInOtherProgram(copied);
+    });
+    for (const auto& connection : {on_reset, on_current, on_text}) QObject::disconnect(connection);
+    on_drawn = nullptr;
+    Settle();  // later drawings of the same change, if any
+    rig.painter.on_paint = nullptr;
     const int64_t copied_ns = rig.TimeOfLastCopy();
-    int64_t painted_ns = -1;
-    const int64_t give_up = MonotonicNs() + int64_t{kGiveUpMilliseconds} * 1'000'000;
-    const auto done = [&] {
-      if (peer && label->text() != QString::fromStdString(copied)) return false;
-      if (!peer && !(w.GridAttached() && w.dsZolvik.fieldText("Engleski") == word)) return false;
-      painted_ns = damage.FirstAfter(copied_ns);
-      return painted_ns >= 0;
-    };
-    // The damage thread notes the time itself; this loop only lets the window work meanwhile.
-    while (!done() && MonotonicNs() < give_up) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    if (painted_ns < 0 || copied_ns < 0) {
+    if (!drawn || copied_ns < 0) {
       state.SkipWithError("the copied text never reached the screen");
       break;
     }
-    const double ms = double(painted_ns - copied_ns) / 1e6;
-    ms_values.push_back(ms);
-    if (!peer && paint_event_ns > 0) paint_event_ms.push_back(double(paint_event_ns - copied_ns) / 1e6);
+    const auto [last_ns, count] = damage.LastAfter(shown_ns);
+    const double ms = double(last_ns - copied_ns) / 1e6;
+    last_ms.push_back(ms);
+    first_ms.push_back(double(damage.FirstAfter(shown_ns) - copied_ns) / 1e6);
+    shown_ms.push_back(double(shown_ns - copied_ns) / 1e6);
+    drawings.push_back(count);
+    if (!peer && paint_event_ns > 0) {
+      paint_event_ms.push_back(double(paint_event_ns - copied_ns) / 1e6);
+    }
     state.SetIterationTime(ms / 1e3);
   }
-  rig.painter.on_paint = nullptr;
   if (!peer) state.counters["grid_paint_event_median_ms"] = Percentile(paint_event_ms, 0.5);
   if (peer) {
     QObject::disconnect(on_change);
     w.AutoTranslate.clear();
   }
-  state.counters["median_ms"] = Percentile(ms_values, 0.5);
-  state.counters["p90_ms"] = Percentile(ms_values, 0.9);
+  state.counters["median_ms"] = Percentile(last_ms, 0.5);
+  state.counters["p90_ms"] = Percentile(last_ms, 0.9);
+  state.counters["first_drawn_median_ms"] = Percentile(first_ms, 0.5);
+  state.counters["shown_median_ms"] = Percentile(shown_ms, 0.5);
+  state.counters["drawings_max"] = Percentile(drawings, 1.0);
 }
 BENCHMARK(BM_CopyToPixels)
     ->ArgName("qt_label_peer")
@@ -416,12 +478,20 @@ BENCHMARK(BM_CopyToPixels)
 
 // Arg 0: our window with its watcher. Arg 1: the peer: the change read through Qt's own clipboard
 // (our watcher switched off meanwhile), as a program that reads it on the change would.
+//
+// Each episode starts an owner that will never answer and measures two periods of the same length,
+// in turn: one in which it takes the clipboard (hung) and one without any change (the normal frame
+// time). The popup menu is opened in both, 200 ms in, so that both hold the same work. A single
+// stall moves with the machine's load more than the difference sought, so the figures are the
+// median and the maximum over the episodes.
 void BM_HungOwner(benchmark::State& state) {
   Rig& rig = Rig::Get();
   TfMain& w = rig.window();
   const bool peer = state.range(0) == 1;
   // Long enough for our reader to give up (1 s); the peer blocks for as long as Qt waits.
-  const int window_ms = 1500;
+  const int period_ms = 1500;
+  // The peer blocks for seconds each time: a few episodes show it.
+  const int episodes = peer ? 3 : 12;
   if (peer) w.AutoTranslate = "No";
   QMetaObject::Connection on_change;
   if (peer) {
@@ -430,42 +500,62 @@ void BM_HungOwner(benchmark::State& state) {
   }
 
   for (auto _ : state) {
-    // Started ahead: starting a process from this one is not what is measured.
-    QProcess owner;
-    owner.setProgram(QStringLiteral(ZOLVIK_CLIPBOARD_SETTER));
-    owner.setArguments({QStringLiteral("--hang")});
-    owner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    owner.start();
-    if (!owner.waitForStarted()) {
-      state.SkipWithError("cannot start the owner");
-      break;
+    std::vector<double> normal_ms, hung_ms, menu_normal_ms, menu_hung_ms;
+    for (int episode = 0; episode < episodes && !state.error_occurred(); ++episode) {
+      // Started ahead: starting a process from this one is not what is measured.
+      QProcess owner;
+      owner.setProgram(QStringLiteral(ZOLVIK_CLIPBOARD_SETTER));
+      owner.setArguments({QStringLiteral("--hang")});
+      owner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      owner.start();
+      if (!owner.waitForStarted()) {
+        state.SkipWithError("cannot start the owner");
+        break;
+      }
+      QTest::qWait(300);  // its start-up done
+      // One period: the longest stall, and how soon the menu painted after being asked for.
+      auto period = [&](bool take) {
+        double menu_ms = -1;
+        int64_t menu_asked_ns = 0;
+        PaintWatcher menu_paints;
+        menu_paints.on_paint = [&] {
+          if (menu_ms < 0 && menu_asked_ns != 0) {
+            menu_ms = double(MonotonicNs() - menu_asked_ns) / 1e6;
+          }
+        };
+        w.PopupMenu1->installEventFilter(&menu_paints);
+        const double stall_ms = LongestStallMs(period_ms, [&] {
+          if (take) owner.write("take\n");
+          // The menu is asked for while the change is being read.
+          QTimer::singleShot(200, [&] {
+            menu_asked_ns = MonotonicNs();
+            w.PopupMenu1->popup(w.mapToGlobal(QPoint(10, 10)));
+          });
+        });
+        w.PopupMenu1->hide();
+        w.PopupMenu1->removeEventFilter(&menu_paints);
+        (take ? hung_ms : normal_ms).push_back(stall_ms);
+        (take ? menu_hung_ms : menu_normal_ms).push_back(menu_ms);
+      };
+      // In turn, so that neither kind always comes first after the owner's start.
+      const bool hung_first = episode % 2 == 1;
+      period(hung_first);
+      period(!hung_first);
+      owner.closeWriteChannel();
+      owner.waitForFinished(2000);
     }
-    QTest::qWait(300);  // its start-up done
-    const double normal_ms = LongestStallMs(window_ms, [] {});
-    double menu_ms = -1;
-    PaintWatcher menu_paints;
-    w.PopupMenu1->installEventFilter(&menu_paints);
-    int64_t menu_asked_ns = 0;
-    menu_paints.on_paint = [&] {
-      if (menu_ms < 0 && menu_asked_ns != 0) menu_ms = double(MonotonicNs() - menu_asked_ns) / 1e6;
-    };
-    const double hung_ms = LongestStallMs(window_ms, [&] {
-      owner.write("take\n");
-      // The menu is asked for while the change is being read.
-      QTimer::singleShot(200, [&] {
-        menu_asked_ns = MonotonicNs();
-        w.PopupMenu1->popup(w.mapToGlobal(QPoint(10, 10)));
-      });
-    });
-    w.PopupMenu1->hide();
-    w.PopupMenu1->removeEventFilter(&menu_paints);
-    owner.closeWriteChannel();
-    owner.waitForFinished(2000);
-    state.SetIterationTime(hung_ms / 1e3);
-    state.counters["normal_stall_ms"] = normal_ms;
-    state.counters["hung_stall_ms"] = hung_ms;
-    state.counters["blocked_above_normal_ms"] = std::max(0.0, hung_ms - normal_ms);
-    state.counters["menu_painted_ms"] = menu_ms;
+    const double hung_median = Percentile(hung_ms, 0.5);
+    state.SetIterationTime(hung_median / 1e3);
+    state.counters["episodes"] = double(hung_ms.size());
+    state.counters["normal_stall_median_ms"] = Percentile(normal_ms, 0.5);
+    state.counters["normal_stall_max_ms"] = Percentile(normal_ms, 1.0);
+    state.counters["hung_stall_median_ms"] = hung_median;
+    state.counters["hung_stall_max_ms"] = Percentile(hung_ms, 1.0);
+    state.counters["above_normal_median_ms"] = hung_median - Percentile(normal_ms, 0.5);
+    state.counters["above_normal_max_ms"] = Percentile(hung_ms, 1.0) - Percentile(normal_ms, 1.0);
+    state.counters["menu_painted_hung_median_ms"] = Percentile(menu_hung_ms, 0.5);
+    state.counters["menu_painted_hung_max_ms"] = Percentile(menu_hung_ms, 1.0);
+    state.counters["menu_painted_normal_median_ms"] = Percentile(menu_normal_ms, 0.5);
   }
   if (peer) {
     QObject::disconnect(on_change);
