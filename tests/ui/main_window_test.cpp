@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "core/errors.h"
 #include "core/table.h"
 #include "tests/ui/fake_platform.h"
 #include "ui/main/grid_model.h"
@@ -245,6 +246,37 @@ TEST_F(MainWindowTest, DetachedGridShowsNothingAndAttachingShowsTheViewAsItIsThe
   EXPECT_EQ(w.DataSource1->rowCount(), 10);
   EXPECT_EQ(Cell(9, 0), "W029");
   EXPECT_EQ(SelectedRow(), 9);
+}
+
+TEST_F(MainWindowTest, LookupRebuildsTheGridOnceForItsEndResult) {
+  Fill(300);
+  w.show();
+  int rebuilt_with_rows = 0;
+  QObject::connect(w.DataSource1, &GridModel::modelReset, [&] {
+    if (w.DataSource1->rowCount() > 0) ++rebuilt_with_rows;
+  });
+  w.TranslateWord("W12", "E>S");  // a new order, a new prefix view, a best entry inside it
+  EXPECT_EQ(rebuilt_with_rows, 1);
+  EXPECT_TRUE(w.GridAttached());
+  EXPECT_EQ(w.DataSource1->rowCount(), 100);  // W100..W199
+  EXPECT_EQ(w.dsZolvik.fieldText("Engleski"), "W120");
+  EXPECT_EQ(SelectedRow(), 20);
+}
+
+TEST_F(MainWindowTest, FailedLookupLeavesTheGridAsTheLookupLeftIt) {
+  w.show();
+  // A closed table fails at the first move, before the lookup detaches the grid: still attached.
+  EXPECT_THROW(w.TranslateWord("house", "E>S"), Error);
+  EXPECT_TRUE(w.GridAttached());
+  // Without the translations' field it fails at the exact match, with the grid detached.
+  Table& t = w.dsZolvik;
+  t.create({{"Engleski", 20}});
+  t.selectOrder("Engleski");
+  t.append();
+  t.setFieldText("Engleski", "HOUSE");
+  t.post();
+  EXPECT_THROW(w.TranslateWord("house", "E>S"), Error);
+  EXPECT_FALSE(w.GridAttached());
 }
 
 TEST_F(MainWindowTest, ClosedTableShowsNoRows) {

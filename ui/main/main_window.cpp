@@ -445,10 +445,25 @@ void TfMain::SetStaysOnTop(bool on) { platform_.setStayOnTop(this, on); }
 // --- grid link and lookup --------------------------------------------------------------------
 
 void TfMain::TranslateWord(std::string_view text, std::string_view direction) {
-  zolvik::TranslateWord(dsZolvik, *this, text, direction);
+  // The lookup changes the view and moves the current entry several times before it detaches the
+  // grid; detached from the start, the grid is rebuilt once, for the end result, instead of
+  // following every step (each costs as much as showing the answer). A lookup that fails leaves
+  // the grid as it would have: attached again unless the lookup had detached it itself.
+  const bool was_attached = GridAttached();
+  lookup_let_grid_go_ = false;
+  DataSource1->attach(nullptr);
+  try {
+    zolvik::TranslateWord(dsZolvik, *this, text, direction);
+  } catch (...) {
+    if (was_attached && !lookup_let_grid_go_) attachGrid();
+    throw;
+  }
 }
 
-void TfMain::detachGrid() { DataSource1->attach(nullptr); }
+void TfMain::detachGrid() {
+  lookup_let_grid_go_ = true;
+  DataSource1->attach(nullptr);
+}
 
 void TfMain::attachGrid() { DataSource1->attach(&dsZolvik); }
 

@@ -262,6 +262,7 @@ class TfMain : public QWidget, public LookupDisplay {
   bool clipboard_error_shown_ = false;  // one "Cannot open clipboard" box at a time
   int grid_bottom_gap_ = 0;  // client height minus the grid's bottom edge, kept on resizing
   bool click_armed_ = false;  // a left press on a label or picture whose release is a click
+  bool lookup_let_grid_go_ = false;  // the running lookup detached the grid itself
 
   // --- clipboard watcher internals (clipboard_watcher.cpp) ------------------------------------
   void RequestClipboardTick();  // runs a tick from the event loop, soon

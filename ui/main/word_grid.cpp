@@ -20,9 +20,19 @@ namespace {
 // double-click and Copy treat as neither column.
 constexpr int kIndicatorRight = 12;
 
+// The row header that carries the current-entry marker. Its width is fixed, so it gives its size
+// without measuring its sections: the view asks for it after every reset of the model (every
+// lookup), and the measuring styles up to two hundred sections each time.
+class IndicatorHeader : public QHeaderView {
+ public:
+  explicit IndicatorHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+  QSize sizeHint() const override { return QSize(minimumWidth(), defaultSectionSize()); }
+};
+
 }  // namespace
 
 WordGrid::WordGrid(QWidget* parent) : QTableView(parent) {
+  setVerticalHeader(new IndicatorHeader(this));
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -204,6 +214,13 @@ void WordGrid::resizeEvent(QResizeEvent* event) {
   QTableView::resizeEvent(event);
   // A shorter grid keeps the current entry in view.
   if (currentIndex().isValid()) scrollTo(currentIndex());
+}
+
+void WordGrid::verticalScrollbarValueChanged(int value) {
+  // The view asks the window system where the pointer is (a round trip to the X server) to update
+  // the row it hovers, which can change only while the pointer is over the rows. The model never
+  // fetches more rows, the view's other use of this signal.
+  if (viewport()->underMouse()) QTableView::verticalScrollbarValueChanged(value);
 }
 
 void WordGrid::mousePressEvent(QMouseEvent* event) {

@@ -52,6 +52,7 @@ class WordGrid : public QTableView {
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void verticalScrollbarValueChanged(int value) override;
 
  private:
   void followTable(int row);

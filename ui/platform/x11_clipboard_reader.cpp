@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -158,9 +159,12 @@ class X11ClipboardReader::Impl : public QAbstractNativeEventFilter {
  private:
   // One answer of the owner: its data, possibly in INCR chunks.
   struct Answer {
+    bool notified = false;  // the owner said it answered
     bool done = false;
     bool refused = false;
     bool chunked = false;
+    // The property asked of the server (and deleted there), its reply not taken yet.
+    std::optional<xcb_get_property_cookie_t> asked;
     xcb_atom_t type = XCB_ATOM_NONE;
     QByteArray data;
   };
@@ -177,42 +181,59 @@ class X11ClipboardReader::Impl : public QAbstractNativeEventFilter {
     return nullptr;
   }
 
+  xcb_get_property_cookie_t AskProperty(xcb_atom_t property) {
+    return xcb_get_property(connection_, 1, window_, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                            0x1fffffff);
+  }
+
   void OnSelectionNotify(const xcb_selection_notify_event_t& notify) {
     Answer* answer = nullptr;
     if (notify.target == atoms_[kTargets]) answer = &targets_;
     if (notify.target == atoms_[kHint]) answer = &hint_;
     if (notify.target == text_target_) answer = &text_;
-    if (answer == nullptr || answer->done) return;
+    if (answer == nullptr || answer->notified) return;
+    answer->notified = true;
     if (notify.property == XCB_ATOM_NONE) {
       answer->done = answer->refused = true;
     } else {
-      // The server answers at once; only the owner is not to be waited for.
-      auto reply = TakeReply(xcb_get_property_reply(
-          connection_,
-          xcb_get_property(connection_, 1, window_, notify.property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                           0x1fffffff),
-          nullptr));
-      if (!reply) {
-        answer->done = answer->refused = true;
-      } else if (reply->type == atoms_[kIncr]) {
-        answer->chunked = true;  // the chunks follow as new values of the property
-      } else {
-        answer->type = reply->type;
-        Append(*answer, *reply);
-        answer->done = true;
-      }
+      // Only asked for now: the server answers at once, and the replies of all three are taken
+      // together once the owner has answered them all, one wait instead of three. Asking also
+      // deletes the property, which an owner sending the text in chunks waits for.
+      answer->asked = AskProperty(notify.property);
+      xcb_flush(connection_);
     }
     Continue();
   }
 
+  // Takes the reply asked for `answer`; the data, or the news that chunks will follow.
+  void TakeAsked(Answer& answer) {
+    if (!answer.asked) return;
+    auto reply = TakeReply(xcb_get_property_reply(connection_, *answer.asked, nullptr));
+    answer.asked.reset();
+    if (!reply) {
+      answer.done = answer.refused = true;
+    } else if (reply->type == atoms_[kIncr]) {
+      answer.chunked = true;  // the chunks follow as new values of the property
+    } else {
+      answer.type = reply->type;
+      Append(answer, *reply);
+      answer.done = true;
+    }
+  }
+
+  void DiscardAsked(Answer& answer) {
+    if (answer.asked) xcb_discard_reply(connection_, answer.asked->sequence);
+    answer.asked.reset();
+  }
+
   void OnNewValue(xcb_atom_t property) {
     Answer* answer = AnswerFor(property);
-    if (answer == nullptr || !answer->chunked || answer->done) return;
-    auto reply = TakeReply(xcb_get_property_reply(
-        connection_,
-        xcb_get_property(connection_, 1, window_, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                         0x1fffffff),
-        nullptr));
+    if (answer == nullptr) return;
+    // A first chunk comes only after the asked property was deleted, so that reply is in.
+    TakeAsked(*answer);
+    if (!answer->chunked || answer->done) return;
+    auto reply = TakeReply(
+        xcb_get_property_reply(connection_, AskProperty(property), nullptr));
     if (!reply) return;
     if (xcb_get_property_value_length(reply.get()) == 0) {
       answer->done = true;  // the empty chunk ends the text
@@ -256,6 +277,8 @@ class X11ClipboardReader::Impl : public QAbstractNativeEventFilter {
   // Acts once the three answers are in: asks for another form of the text when the owner
   // refused UTF-8, or ends the read.
   void Continue() {
+    if (!targets_.notified || !hint_.notified || !text_.notified) return;
+    for (Answer* answer : {&targets_, &hint_, &text_}) TakeAsked(*answer);
     if (!targets_.done || !hint_.done || !text_.done) return;
     ClipboardRead read;
     if (!hint_.refused && hint_.data.trimmed() == "secret") {
@@ -301,6 +324,7 @@ class X11ClipboardReader::Impl : public QAbstractNativeEventFilter {
 
   void Finish(const ClipboardRead& read) {
     timer_.stop();
+    for (Answer* answer : {&targets_, &hint_, &text_}) DiscardAsked(*answer);
     if (window_ != XCB_WINDOW_NONE) {
       // A late answer then goes to a window that is no more, and the owner's send fails.
       xcb_destroy_window(connection_, window_);
