@@ -32,6 +32,18 @@ OrderList::~OrderList() = default;
 OrderList::OrderList(OrderList&&) noexcept = default;
 OrderList& OrderList::operator=(OrderList&&) noexcept = default;
 
+void OrderList::deferBuild(size_t count, std::function<void(OrderList&)> build) {
+  clear();
+  build_ = std::move(build);
+  size_ = count;
+}
+
+void OrderList::runBuild() {
+  const std::function<void(OrderList&)> build = std::move(build_);
+  build_ = nullptr;
+  build(*this);
+}
+
 void OrderList::adopt(const uint32_t* entries, const uint64_t* keys, size_t count) {
   clear();
   version_ += 1;
@@ -52,6 +64,7 @@ void OrderList::adopt(const uint32_t* entries, const uint64_t* keys, size_t coun
 }
 
 void OrderList::clear() {
+  build_ = nullptr;
   blocks_.clear();
   last_keys_.clear();
   last_entries_.clear();
@@ -115,11 +128,13 @@ OrderList::Position OrderList::locate(size_t rank) const {
 }
 
 uint32_t OrderList::entryAt(size_t rank) const {
+  settle();
   const Position p = locate(rank);
   return blocks_[p.block].entries[rank - p.start];
 }
 
 uint64_t OrderList::keyAt(size_t rank) const {
+  settle();
   const Position p = locate(rank);
   return blocks_[p.block].keys[rank - p.start];
 }
@@ -153,6 +168,7 @@ OrderList::OwnedItems& OrderList::own(Block& block) {
 }
 
 void OrderList::insert(size_t rank, uint32_t entry, uint64_t key) {
+  settle();
   version_ += 1;
   if (blocks_.empty()) {
     Block block;
@@ -206,6 +222,7 @@ void OrderList::insert(size_t rank, uint32_t entry, uint64_t key) {
 }
 
 void OrderList::erase(size_t rank) {
+  settle();
   version_ += 1;
   const Position p = locate(rank);
   Block& block = blocks_[p.block];
@@ -230,6 +247,7 @@ void OrderList::erase(size_t rank) {
 
 std::optional<std::pair<size_t, size_t>> OrderList::rangeOfLeadingBytes(uint32_t low,
                                                                         uint32_t high) const {
+  settle();
   if (size_ < kLeadIndexItems) return std::nullopt;
   if (lead_index_.empty() || lead_version_ != version_) buildLeadIndex();
   low = std::min<uint32_t>(low, 0x10000);
@@ -252,6 +270,7 @@ void OrderList::buildLeadIndex() const {
 }
 
 size_t OrderList::findEntry(uint32_t entry) const {
+  settle();
   size_t start = 0;
   for (const Block& block : blocks_) {
     for (uint32_t i = 0; i < block.count; ++i) {

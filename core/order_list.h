@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -47,6 +48,11 @@ class OrderList {
   // next adopt/clear. Nothing is copied.
   void adopt(const uint32_t* entries, const uint64_t* keys, size_t count);
   void clear();
+  // Leaves the `count` items to be made by `build` (which must adopt them) when anything but
+  // size() is first asked of the list, so that an order nobody reads costs nothing. The caller
+  // keeps whatever `build` reads unchanged until then; every change of an entry reads the list
+  // first, which makes it.
+  void deferBuild(size_t count, std::function<void(OrderList&)> build);
 
   size_t size() const { return size_; }
   uint32_t entryAt(size_t rank) const;  // rank < size()
@@ -123,6 +129,14 @@ class OrderList {
   uint32_t searchBlock(const Before& before, const Block& block, uint32_t first,
                        uint32_t last) const;
 
+  // Makes the items of a deferred build. Asked for by const readers too: the list is the same
+  // before and after, only made.
+  void settle() const {
+    if (build_) const_cast<OrderList*>(this)->runBuild();
+  }
+  void runBuild();
+  std::function<void(OrderList&)> build_;
+
   static constexpr size_t kLeadIndexItems = 4096;
   void buildLeadIndex() const;
 
@@ -197,6 +211,7 @@ uint32_t OrderList::searchBlock(const Before& before, const Block& block, uint32
 
 template <typename Before>
 size_t OrderList::partitionPoint(Before before) const {
+  settle();
   // The block holding the answer is the first whose last item is not `before`; its group is the
   // first group whose last item is not.
   size_t lo = 0;
@@ -221,6 +236,7 @@ size_t OrderList::partitionPoint(Before before) const {
 
 template <typename Before>
 size_t OrderList::partitionPoint(Before before, size_t from, size_t to) const {
+  settle();
   to = to < size_ ? to : size_;
   if (from >= to) return to;
   const size_t first_block = locate(from).block;
@@ -273,6 +289,7 @@ void OrderList::partitionPoints(size_t n, const OrderList* const* lists, const B
   size_t active = 0;
   for (size_t i = 0; i < n; ++i) {
     const OrderList& list = *lists[i];
+    list.settle();
     size_t lo = 0;
     size_t hi = list.blocks_.size();
     while (lo < hi) {
@@ -313,11 +330,13 @@ void OrderList::partitionPoints(size_t n, const OrderList* const* lists, const B
 
 template <typename Visit>
 void OrderList::forEachBlock(Visit visit) const {
+  settle();
   for (const Block& block : blocks_) visit(block.entries, block.keys, size_t{block.count});
 }
 
 template <typename Visit>
 void OrderList::forEachInRange(size_t from, size_t to, Visit visit) const {
+  settle();
   to = std::min(to, size_);
   if (from >= to) return;
   const Position start = locate(from);

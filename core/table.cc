@@ -492,8 +492,10 @@ struct Table::Impl {
     }
   }
   void post();
-  void appendBatch(int first_field, int second_field,
-                   const std::vector<std::pair<std::string_view, std::string_view>>& pairs);
+  void appendBatch(int first_field, int second_field, size_t count, const Table::PairAt& pair_at);
+  // Merges the entries [first_new, last_new], all added after the items of order `f`, into it;
+  // the rank of last_new there.
+  size_t mergeIntoOrder(size_t f, uint32_t first_new, uint32_t last_new);
   void removeEntry(uint32_t entry);
 
   // --- open and close ---
@@ -559,9 +561,8 @@ void Table::Impl::post() {
   notifyReset();
 }
 
-void Table::Impl::appendBatch(
-    int first_field, int second_field,
-    const std::vector<std::pair<std::string_view, std::string_view>>& pairs) {
+void Table::Impl::appendBatch(int first_field, int second_field, size_t count,
+                              const Table::PairAt& pair_at) {
   const size_t field_count = fields.size();
   const size_t first = static_cast<size_t>(first_field);
   const size_t second = static_cast<size_t>(second_field);
@@ -569,14 +570,17 @@ void Table::Impl::appendBatch(
     return text.substr(0, fields[field].width);
   };
   uint64_t new_bytes = 0;
-  for (const auto& [a, b] : pairs) new_bytes += cut(a, first).size() + cut(b, second).size();
+  for (size_t i = 0; i < count; ++i) {
+    const auto [a, b] = pair_at(i);
+    new_bytes += cut(a, first).size() + cut(b, second).size();
+  }
   if (uint64_t{file_arena_size} + added_arena.size() + new_bytes > kMaxArenaSize ||
-      uint64_t{entryCount()} + pairs.size() > kMaxEntries) {
+      uint64_t{entryCount()} + count > kMaxEntries) {
     throw tableError("The table is full");
   }
   const uint32_t first_new = entryCount();
   added_arena.reserve(added_arena.size() + new_bytes);
-  added_records.reserve(added_records.size() + pairs.size() * field_count);
+  added_records.reserve(added_records.size() + count * field_count);
   const auto store = [this](std::string_view text) -> TextRef {
     if (text.empty()) return {0, 0};
     const uint64_t offset = uint64_t{file_arena_size} + added_arena.size();
@@ -584,7 +588,8 @@ void Table::Impl::appendBatch(
     small_letters = small_letters || HasSmallAscii(text);
     return {static_cast<uint32_t>(offset), static_cast<uint32_t>(text.size())};
   };
-  for (const auto& [a, b] : pairs) {
+  for (size_t i = 0; i < count; ++i) {
+    const auto [a, b] = pair_at(i);
     for (size_t f = 0; f < field_count; ++f) {
       added_records.push_back(f == first    ? store(cut(a, first))
                               : f == second ? store(cut(b, second))
@@ -592,80 +597,93 @@ void Table::Impl::appendBatch(
     }
   }
   if (!deleted.empty()) deleted.resize(entryCount(), 0);
-  live_count += static_cast<uint32_t>(pairs.size());
+  live_count += static_cast<uint32_t>(count);
   unchanged_since_load = false;
   change_count += 1;
 
   // Each order: the new entries sorted as that order sorts them, then merged with the old items
-  // in one pass. Equal texts keep entry order, so old items go before new ones on a tie.
+  // in one pass. An order that had no items and is not viewed is made only when it is first read:
+  // a table filled from another format to be merged from is read in entry order and never sorted.
   const uint32_t last_new = entryCount() - 1;
   const int view_order = orderField();
   size_t rank_in_view_order = 0;
   batch_entries.resize(field_count);
   batch_keys.resize(field_count);
-  std::vector<KeyedItem> added(pairs.size());
   for (size_t f = 0; f < field_count; ++f) {
-    for (uint32_t entry = first_new; entry <= last_new; ++entry) {
-      const Text value = text(entry, f);
-      added[entry - first_new] = {value ? InlineKey(*value) : 0, entry};
+    if (static_cast<int>(f) == view_order) {
+      rank_in_view_order = mergeIntoOrder(f, first_new, last_new);
+    } else if (orders[f].size() == 0) {
+      orders[f].deferBuild(count, [this, f, first_new, last_new](OrderList&) {
+        mergeIntoOrder(f, first_new, last_new);
+      });
+    } else {
+      mergeIntoOrder(f, first_new, last_new);
     }
-    // Stable, so equal keys keep entry order; only keys that leave the texts open (null or empty,
-    // or 8 bytes and more) need the texts.
-    StableSortByKey(added);
-    for (size_t begin = 0; begin < added.size();) {
-      size_t end = begin + 1;
-      while (end < added.size() && added[end].key == added[begin].key) ++end;
-      const uint64_t length = added[begin].key & 0xFF;
-      if (end - begin > 1 && (length == 0 || length >= 8)) {
-        std::stable_sort(added.begin() + begin, added.begin() + end,
-                         [this, f](const KeyedItem& a, const KeyedItem& b) {
-                           return CompareTexts(text(a.id, f), text(b.id, f)) < 0;
-                         });
-      }
-      begin = end;
-    }
-    std::vector<uint32_t> entries;
-    std::vector<uint64_t> keys;
-    entries.reserve(orders[f].size() + added.size());
-    keys.reserve(orders[f].size() + added.size());
-    size_t next_added = 0;
-    size_t rank_of_last = 0;
-    // Whether the next new entry goes before an old item: as ComesBefore orders them for post().
-    const auto added_first = [&](uint32_t old_entry, uint64_t old_key) {
-      const KeyedItem& item = added[next_added];
-      if (item.key != old_key) return item.key < old_key;
-      const uint64_t length = item.key & 0xFF;
-      if (length == 0 || length >= 8) {
-        const int c = CompareTexts(text(item.id, f), text(old_entry, f));
-        if (c != 0) return c < 0;
-      }
-      return item.id < old_entry;
-    };
-    const auto take_added = [&]() {
-      if (added[next_added].id == last_new) rank_of_last = entries.size();
-      entries.push_back(added[next_added].id);
-      keys.push_back(added[next_added].key);
-      ++next_added;
-    };
-    orders[f].forEachBlock([&](const uint32_t* old_entries, const uint64_t* old_keys, size_t n) {
-      for (size_t i = 0; i < n; ++i) {
-        while (next_added < added.size() && added_first(old_entries[i], old_keys[i])) take_added();
-        entries.push_back(old_entries[i]);
-        keys.push_back(old_keys[i]);
-      }
-    });
-    while (next_added < added.size()) take_added();
-    if (static_cast<int>(f) == view_order) rank_in_view_order = rank_of_last;
-    // The list is moved onto the new arrays before the arrays it may still point into are freed.
-    orders[f].adopt(entries.data(), keys.data(), entries.size());
-    batch_entries[f] = std::move(entries);
-    batch_keys[f] = std::move(keys);
   }
   has_current = true;
   current = last_new;
   rebuildView(view_order, rank_in_view_order);
   eof = !has_current;
   notifyReset();
+}
+
+size_t Table::Impl::mergeIntoOrder(size_t f, uint32_t first_new, uint32_t last_new) {
+  std::vector<KeyedItem> added(last_new - first_new + 1);
+  for (uint32_t entry = first_new; entry <= last_new; ++entry) {
+    const Text value = text(entry, f);
+    added[entry - first_new] = {value ? InlineKey(*value) : 0, entry};
+  }
+  // Stable, so equal keys keep entry order; only keys that leave the texts open (null or empty,
+  // or 8 bytes and more) need the texts.
+  StableSortByKey(added);
+  for (size_t begin = 0; begin < added.size();) {
+    size_t end = begin + 1;
+    while (end < added.size() && added[end].key == added[begin].key) ++end;
+    const uint64_t length = added[begin].key & 0xFF;
+    if (end - begin > 1 && (length == 0 || length >= 8)) {
+      std::stable_sort(added.begin() + begin, added.begin() + end,
+                       [this, f](const KeyedItem& a, const KeyedItem& b) {
+                         return CompareTexts(text(a.id, f), text(b.id, f)) < 0;
+                       });
+    }
+    begin = end;
+  }
+  std::vector<uint32_t> entries;
+  std::vector<uint64_t> keys;
+  entries.reserve(orders[f].size() + added.size());
+  keys.reserve(orders[f].size() + added.size());
+  size_t next_added = 0;
+  size_t rank_of_last = 0;
+  // Whether the next new entry goes before an old item: as ComesBefore orders them for post().
+  const auto added_first = [&](uint32_t old_entry, uint64_t old_key) {
+    const KeyedItem& item = added[next_added];
+    if (item.key != old_key) return item.key < old_key;
+    const uint64_t length = item.key & 0xFF;
+    if (length == 0 || length >= 8) {
+      const int c = CompareTexts(text(item.id, f), text(old_entry, f));
+      if (c != 0) return c < 0;
+    }
+    return item.id < old_entry;
+  };
+  const auto take_added = [&]() {
+    if (added[next_added].id == last_new) rank_of_last = entries.size();
+    entries.push_back(added[next_added].id);
+    keys.push_back(added[next_added].key);
+    ++next_added;
+  };
+  orders[f].forEachBlock([&](const uint32_t* old_entries, const uint64_t* old_keys, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      while (next_added < added.size() && added_first(old_entries[i], old_keys[i])) take_added();
+      entries.push_back(old_entries[i]);
+      keys.push_back(old_keys[i]);
+    }
+  });
+  while (next_added < added.size()) take_added();
+  // The list is moved onto the new arrays before the arrays it may still point into are freed.
+  orders[f].adopt(entries.data(), keys.data(), entries.size());
+  batch_entries[f] = std::move(entries);
+  batch_keys[f] = std::move(keys);
+  return rank_of_last;
 }
 
 void Table::Impl::removeEntry(uint32_t entry) {
@@ -1132,6 +1150,10 @@ void Table::post() {
 
 void Table::appendBatch(int first_field, int second_field,
                         const std::vector<std::pair<std::string_view, std::string_view>>& pairs) {
+  appendBatch(first_field, second_field, pairs.size(), [&pairs](size_t i) { return pairs[i]; });
+}
+
+void Table::appendBatch(int first_field, int second_field, size_t count, const PairAt& pair_at) {
   Impl& t = *impl_;
   t.requireOpen();
   const int field_count = static_cast<int>(t.fields.size());
@@ -1139,9 +1161,9 @@ void Table::appendBatch(int first_field, int second_field,
       second_field >= field_count || first_field == second_field) {
     throw Error("appendBatch: invalid field index");
   }
-  if (pairs.empty()) return;
+  if (count == 0) return;
   t.endPending();
-  t.appendBatch(first_field, second_field, pairs);
+  t.appendBatch(first_field, second_field, count, pair_at);
 }
 
 void Table::cancel() {

@@ -1,7 +1,9 @@
 #ifndef ZOLVIK_CORE_TABLE_H_
 #define ZOLVIK_CORE_TABLE_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -134,6 +136,10 @@ class Table {
   // texts must not belong to this table.
   void appendBatch(int first_field, int second_field,
                    const std::vector<std::pair<std::string_view, std::string_view>>& pairs);
+  // The same for `count` pairs handed out by `pair_at(i)`, asked twice for each, from pairs kept
+  // elsewhere, so that no list of them is made; a million views of texts are memory to fill.
+  using PairAt = std::function<std::pair<std::string_view, std::string_view>(size_t)>;
+  void appendBatch(int first_field, int second_field, size_t count, const PairAt& pair_at);
 
   // --- bookmarks and search -------------------------------------------------------------------
   std::optional<Bookmark> bookmark() const;          // none when the view is empty or closed

@@ -58,7 +58,10 @@ PairsRead ReadPairFile(const std::string& path, std::optional<uint32_t> width) {
       std::optional<ArticlePairs> pairs;
       stardict::ReadArticles(
           path,
-          [&](const stardict::Info& info) {
+          [&](const stardict::Info& info, uint64_t bytes_read) {
+            // Room made at once: a list grown step by step fills fresh memory again and again.
+            read.pairs.reserve(info.wordcount);
+            read.pairs.buffer().reserve(bytes_read);
             pairs.emplace(HeadwordsNamed({FileStem(path), info.bookname}), width, read);
           },
           [&](const Article& article) { pairs->add(article); });
@@ -80,16 +83,13 @@ void LoadImportSource(const std::string& path, Table& source) {
   // Texts longer than a field can be are cut to it here and then to the main table's width, as
   // the merge cuts every text.
   const PairsRead read = ReadPairFile(path, kLargestFieldWidth);
-  std::size_t longest = 1;
-  std::vector<std::pair<std::string_view, std::string_view>> pairs(read.pairs.size());
-  for (std::size_t i = 0; i < pairs.size(); ++i) {
-    pairs[i] = {read.pairs.english(i), read.pairs.serbian(i)};
-    longest = std::max({longest, pairs[i].first.size(), pairs[i].second.size()});
-  }
+  const std::size_t longest = std::max<std::size_t>(read.pairs.longestText(), 1);
   const auto width = static_cast<uint32_t>(std::min<std::size_t>(longest, kLargestFieldWidth));
   try {
     source.create({{"Engleski", width}, {"Srpski", width}});
-    source.appendBatch(0, 1, pairs);
+    source.appendBatch(0, 1, read.pairs.size(), [&read](std::size_t i) {
+      return std::pair(read.pairs.english(i), read.pairs.serbian(i));
+    });
     source.first();
   } catch (...) {
     source.close();

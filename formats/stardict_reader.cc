@@ -5,6 +5,7 @@
 #include <charconv>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -363,7 +364,8 @@ std::vector<std::string> TranslationsOfData(std::string_view data,
   return translations;
 }
 
-void ReadArticles(const std::string& ifo_path, const std::function<void(const Info&)>& take_info,
+void ReadArticles(const std::string& ifo_path,
+                  const std::function<void(const Info&, uint64_t)>& take_info,
                   const std::function<void(const Article&)>& take_article) {
   if (!ifo_path.ends_with(".ifo")) {
     throw Error(ifo_path + ": a StarDict dictionary is named by its .ifo file");
@@ -372,65 +374,65 @@ void ReadArticles(const std::string& ifo_path, const std::function<void(const In
   const Info info =
       ParseIfo(ReadWholeFile(ifo_path, kMaxIfoSize, "a StarDict .ifo file"), ifo_path);
 
-  // The entries' words stay in the index's text: a million of them make no million strings.
-  struct Entry {
-    std::string_view word;
-    uint64_t offset = 0;
-    uint64_t size = 0;
-  };
   const std::string idx_path = Exists(base + ".idx") ? base + ".idx" : base + ".idx.gz";
   const std::string idx = ReadPlainOrGzip(base + ".idx", base + ".idx.gz", kMaxIndexSize,
                                           kMaxIndexSize, "a StarDict index");
-  std::vector<Entry> index;
+  // A first pass checks the index and finds how far the data must be read; the second reads the
+  // articles. The index is walked twice rather than kept as a list of a million entries.
+  uint64_t needed = 0;
+  std::size_t count = 0;
+  std::optional<std::string> too_far;  // the first article beyond what is read, told after the counts
   ForEachIdxEntry(idx, info.offset_bits, idx_path,
                   [&](std::string_view word, uint64_t offset, uint64_t size) {
-                    index.push_back({word, offset, size});
+                    ++count;
+                    if (offset > kMaxDataSize || size > kMaxDataSize - offset) {
+                      if (!too_far) {
+                        too_far = idx_path + ", entry " + std::to_string(count) + " (" +
+                                  Quoted(word) + "): the article lies beyond the " +
+                                  std::to_string(kMaxDataSize) +
+                                  " bytes of dictionary data that are read";
+                      }
+                      return;
+                    }
+                    needed = std::max(needed, offset + size);
                   });
   if (idx.size() != info.idxfilesize) {
     throw Error(ifo_path + ": idxfilesize is " + std::to_string(info.idxfilesize) + ", but " +
                 idx_path + " holds " + std::to_string(idx.size()) + " bytes");
   }
-  if (index.size() != info.wordcount) {
+  if (count != info.wordcount) {
     throw Error(ifo_path + ": wordcount is " + std::to_string(info.wordcount) + ", but " +
-                idx_path + " holds " + std::to_string(index.size()) + " entries");
+                idx_path + " holds " + std::to_string(count) + " entries");
   }
-  // The data is read only as far as the articles reach, and never past kMaxDataSize.
-  uint64_t needed = 0;
-  for (std::size_t i = 0; i < index.size(); ++i) {
-    const Entry& entry = index[i];
-    if (entry.offset > kMaxDataSize || entry.size > kMaxDataSize - entry.offset) {
-      throw Error(idx_path + ", entry " + std::to_string(i + 1) + " (" + Quoted(entry.word) +
-                  "): the article lies beyond the " + std::to_string(kMaxDataSize) +
-                  " bytes of dictionary data that are read");
-    }
-    needed = std::max(needed, entry.offset + entry.size);
-  }
+  if (too_far) throw Error(*too_far);
   const std::string dict_path = Exists(base + ".dict") ? base + ".dict" : base + ".dict.dz";
   const std::string data = ReadPlainOrGzip(base + ".dict", base + ".dict.dz", needed,
                                            kMaxDataSize, "StarDict data");
-  take_info(info);
+  take_info(info, idx.size() + data.size());
 
   // One article, filled anew for each entry, so that its texts keep their room.
   Article article;
-  const auto translate = [&](std::size_t i) {
-    const Entry& entry = index[i];
+  const auto translate = [&](std::size_t number, std::string_view word, uint64_t offset,
+                             uint64_t size) {
     const auto where = [&] {
-      return idx_path + ", entry " + std::to_string(i + 1) + " (" + Quoted(entry.word) + ")";
+      return idx_path + ", entry " + std::to_string(number) + " (" + Quoted(word) + ")";
     };
-    if (entry.offset > data.size() || entry.size > data.size() - entry.offset) {
-      throw Error(where() + ": the article at offset " + std::to_string(entry.offset) + ", " +
-                  std::to_string(entry.size) + " bytes long, lies beyond the end of " + dict_path +
+    if (offset > data.size() || size > data.size() - offset) {
+      throw Error(where() + ": the article at offset " + std::to_string(offset) + ", " +
+                  std::to_string(size) + " bytes long, lies beyond the end of " + dict_path +
                   " (" + std::to_string(data.size()) + " bytes)");
     }
     article.translations.clear();
-    AddTranslationsOf(std::string_view(data).substr(entry.offset, entry.size),
-                      info.sametypesequence, where, article.translations);
+    AddTranslationsOf(std::string_view(data).substr(offset, size), info.sametypesequence, where,
+                      article.translations);
   };
-  for (std::size_t i = 0; i < index.size(); ++i) {
-    SplitHeadwordLine(index[i].word, article.headword, article.pronunciation);
-    translate(i);
-    take_article(article);
-  }
+  std::size_t number = 0;
+  ForEachIdxEntry(idx, info.offset_bits, idx_path,
+                  [&](std::string_view word, uint64_t offset, uint64_t size) {
+                    SplitHeadwordLine(word, article.headword, article.pronunciation);
+                    translate(++number, word, offset, size);
+                    take_article(article);
+                  });
 
   if (Exists(base + ".syn") || Exists(base + ".syn.gz")) {
     const std::string syn_path = Exists(base + ".syn") ? base + ".syn" : base + ".syn.gz";
@@ -443,17 +445,30 @@ void ReadArticles(const std::string& ifo_path, const std::function<void(const In
                   syn_path + " holds " + std::to_string(synonyms.size()) + " synonyms");
     }
     for (std::size_t i = 0; i < synonyms.size(); ++i) {
-      if (synonyms[i].entry >= index.size()) {
+      if (synonyms[i].entry >= count) {
         throw Error(syn_path + ", synonym " + std::to_string(i + 1) + " (" +
                     Quoted(synonyms[i].word) + "): it names entry " +
                     std::to_string(synonyms[i].entry) + ", but the index has " +
-                    std::to_string(index.size()));
+                    std::to_string(count));
       }
     }
+    // The entries by number, for the synonyms only.
+    struct Entry {
+      std::string_view word;
+      uint64_t offset = 0;
+      uint64_t size = 0;
+    };
+    std::vector<Entry> index;
+    index.reserve(count);
+    ForEachIdxEntry(idx, info.offset_bits, idx_path,
+                    [&](std::string_view word, uint64_t offset, uint64_t size) {
+                      index.push_back({word, offset, size});
+                    });
     // A synonym gets its headword's translations, read again rather than kept for it.
     for (const Synonym& synonym : synonyms) {
       SplitHeadwordLine(synonym.word, article.headword, article.pronunciation);
-      translate(synonym.entry);
+      const Entry& entry = index[synonym.entry];
+      translate(synonym.entry + 1, entry.word, entry.offset, entry.size);
       take_article(article);
     }
   }
@@ -462,7 +477,7 @@ void ReadArticles(const std::string& ifo_path, const std::function<void(const In
 Dictionary ReadDictionary(const std::string& ifo_path) {
   Dictionary dictionary;
   ReadArticles(
-      ifo_path, [&](const Info& info) { dictionary.info = info; },
+      ifo_path, [&](const Info& info, uint64_t) { dictionary.info = info; },
       [&](const Article& article) { dictionary.articles.push_back(article); });
   return dictionary;
 }

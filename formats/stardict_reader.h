@@ -77,9 +77,11 @@ struct Dictionary {
 Dictionary ReadDictionary(const std::string& ifo_path);
 
 // The same piece by piece, for a dictionary too large to be kept as articles: `take_info` gets the
-// settings, then `take_article` each article in turn, in the same order; the article it is given
+// settings and the bytes of index and article data read (to make room for what the articles
+// become), then `take_article` each article in turn, in the same order; the article it is given
 // is refilled for the next one.
-void ReadArticles(const std::string& ifo_path, const std::function<void(const Info&)>& take_info,
+void ReadArticles(const std::string& ifo_path,
+                  const std::function<void(const Info&, uint64_t)>& take_info,
                   const std::function<void(const Article&)>& take_article);
 
 }  // namespace zolvik::stardict

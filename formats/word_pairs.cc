@@ -1,5 +1,6 @@
 #include "formats/word_pairs.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -232,6 +233,12 @@ void PairList::add(std::string_view english, std::string_view serbian) {
   const std::size_t serbian_start = buffer_.size();
   buffer_ += serbian;
   add(english_span, spanAfter(serbian_start));
+}
+
+std::size_t PairList::longestText() const {
+  std::size_t longest = 0;
+  for (const Pair& pair : pairs_) longest = std::max({longest, pair.english.size, pair.serbian.size});
+  return longest;
 }
 
 void PairList::swapSidesFrom(std::size_t first) {

@@ -41,6 +41,8 @@ class PairList {
   // round.
   void swapSidesFrom(std::size_t first);
   void reserve(std::size_t pairs) { pairs_.reserve(pairs); }
+  // The length of the longest text of a pair.
+  std::size_t longestText() const;
 
  private:
   struct Pair {

@@ -918,6 +918,58 @@ TEST(TableTest, AppendBatchChecksItsFields) {
   EXPECT_EQ(Current(*table), "2=B");
 }
 
+// A batch into an empty table sorts only the order in view; the other is made when first read.
+// Whatever happens in between (a delete, a changed text, another entry, a save) must leave it as
+// if it had been made at once.
+TEST(TableTest, AnOrderMadeOnlyWhenReadIsTheOrderMadeAtOnce) {
+  const std::vector<std::pair<std::string_view, std::string_view>> pairs = {
+      {"PAS", "DOG"}, {"MA^KA", "CAT"}, {"KONJSKA SNAGA", "HORSEPOWER"}, {"KONJSKI", "EQUINE"},
+      {"PAS", "HOUND"}, {"", "NOTHING"}, {"KONJSKA SNAGA", "HP"}};
+  const std::vector<std::pair<const char*, std::function<void(Table&)>>> between = {
+      {"nothing", [](Table&) {}},
+      {"a delete", [](Table& t) { t.deleteCurrent(); }},
+      {"a changed text", [](Table& t) {
+         t.edit();
+         t.setFieldText("Srpski", "KONJ");
+         t.post();
+       }},
+      {"another entry", [](Table& t) {
+         t.append();
+         t.setFieldText("Srpski", "KONJSKA");
+         t.setFieldText("Engleski", "HORSY");
+         t.post();
+       }},
+      {"a save", [](Table& t) {
+         t.saveToFile((std::filesystem::temp_directory_path() / "zolvik_deferred.dat").string());
+       }},
+  };
+  for (const char* view : {"", "Engleski"}) {
+    for (const auto& [name, change] : between) {
+      SCOPED_TRACE(std::string(view) + ", " + name);
+      auto batch = MakeTable({});
+      auto single = MakeTable({});
+      for (Table* table : {batch.get(), single.get()}) table->selectOrder(view);
+      // Swapped: the Serbian texts go first, as a dictionary with Serbian headwords gives them.
+      batch->appendBatch(1, 0, pairs);
+      for (const auto& [serbian, english] : pairs) {
+        single->append();
+        single->setFieldText("Srpski", serbian);
+        single->setFieldText("Engleski", english);
+        single->post();
+      }
+      for (Table* table : {batch.get(), single.get()}) {
+        table->moveToRow(2);
+        change(*table);
+      }
+      for (const char* order : {"Srpski", "Engleski", ""}) {
+        for (Table* table : {batch.get(), single.get()}) table->selectOrder(order);
+        EXPECT_EQ(TableView(*batch), TableView(*single)) << order;
+      }
+    }
+  }
+  std::filesystem::remove(std::filesystem::temp_directory_path() / "zolvik_deferred.dat");
+}
+
 // What a close relies on to leave an unchanged file alone: only stored changes count.
 TEST(TableTest, ChangeCountGrowsWithStoredChangesOnly) {
   auto table = MakeTable({{"A", "1"}, {"B", "2"}});
