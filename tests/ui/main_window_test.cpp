@@ -10,7 +10,11 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
+#include <QFontDatabase>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -213,6 +217,49 @@ TEST_F(MainWindowTest, GridShowsTheTablesViewAndFollowsItsCurrentEntry) {
 
   // No editing: the cells take no text.
   EXPECT_FALSE(w.DataSource1->flags(w.DataSource1->index(1, 0)) & Qt::ItemIsEditable);
+}
+
+// The grid paints its cells itself, for speed; they must look exactly as the style paints them:
+// the selected row, plain rows, a text cut with an ellipsis, an empty cell, the Serbian letters.
+TEST_F(MainWindowTest, GridCellsLookAsTheStylePaintsThem) {
+  Table& t = w.dsZolvik;
+  t.create({{"Engleski", 40}, {"Srpski", 40}});
+  t.selectOrder("Engleski");
+  for (const auto& [english, serbian] :
+       std::vector<std::pair<const char*, const char*>>{{"HORSE", "KONJ"},
+                                                        {"HORSEPOWER UNITS OF A MOTOR", "KONJSKA SNAGA MOTORA"},
+                                                        {"HOUSE", ""},
+                                                        {"KNIFE", "NO@"},
+                                                        {"BEE", "P^ELA"},
+                                                        {"WHY", "ZA[TO"}}) {
+    t.append();
+    t.setFieldText("Engleski", english);
+    if (*serbian != '\0') t.setFieldText("Srpski", serbian);
+    t.post();
+  }
+  w.show();
+  ASSERT_TRUE(w.dsZolvik.findKey("HOUSE"));
+  w.DBGrid1->setWordColumnWidth(0, 80);
+  const auto pixels = [this] {
+    w.DBGrid1->viewport()->update();
+    return w.DBGrid1->viewport()->grab().toImage();
+  };
+  QAbstractItemDelegate* ours = w.DBGrid1->itemDelegate();
+  QStyledItemDelegate style(w.DBGrid1);
+  // In the word font the program brings, and in the one Qt takes without it.
+  const int font = QFontDatabase::addApplicationFont(QStringLiteral(ZOLVIK_WORD_FONT_FILE));
+  ASSERT_GE(font, 0);
+  for (const bool brought : {true, false}) {
+    SCOPED_TRACE(brought ? "the program's font" : "a substitute");
+    if (!brought) QFontDatabase::removeApplicationFont(font);
+    w.DBGrid1->setFont(QFont(QStringLiteral("YUHelv"), 11, QFont::Bold));
+    w.DBGrid1->setItemDelegate(ours);
+    const QImage painted = pixels();
+    w.DBGrid1->setItemDelegate(&style);
+    ASSERT_FALSE(painted.isNull());
+    EXPECT_TRUE(painted == pixels());
+  }
+  w.DBGrid1->setItemDelegate(ours);
 }
 
 TEST_F(MainWindowTest, ClickOnARowMakesItTheCurrentEntry) {

@@ -67,7 +67,7 @@ int GridModel::rowCount(const QModelIndex& parent) const {
 int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
-  if (role == Qt::TextAlignmentRole) return QVariant(Qt::AlignLeft | Qt::AlignBottom);
+  if (role == Qt::TextAlignmentRole) return QVariant(kCellAlignment);
   if (role != Qt::DisplayRole || !index.isValid() || table_ == nullptr) return {};
   const int field = fieldColumn(index.column());
   if (field < 0) return {};

@@ -16,6 +16,10 @@ namespace zolvik::ui {
 // table it shows no rows. It listens to the table while attached, so it follows every change of
 // the view and of the current entry; rows are read on demand, so a view of any size costs nothing
 // up front.
+// Where a cell's text sits: on the left, on the row's bottom (the room above is for the accents of
+// capitals).
+inline constexpr Qt::Alignment kCellAlignment = Qt::AlignLeft | Qt::AlignBottom;
+
 class GridModel : public QAbstractTableModel, public TableListener {
   Q_OBJECT
 

@@ -1,13 +1,19 @@
 #include "ui/main/word_grid.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyledItemDelegate>
 
 #include "ui/main/grid_model.h"
 
@@ -29,10 +35,68 @@ class IndicatorHeader : public QHeaderView {
   QSize sizeHint() const override { return QSize(minimumWidth(), defaultSectionSize()); }
 };
 
+// Paints a cell as the style's item painter does for what this grid shows: one line of text, cut
+// with an ellipsis, no icon, no check box, no colours of its own. The style's painter serves any
+// item, and for that it measures and lays out each cell's text several times, most of the grid's
+// repaint after a lookup; this one measures once and draws. A cell with the keyboard focus, which
+// gets the style's focus frame, is left to the style.
+class CellPainter : public QStyledItemDelegate {
+ public:
+  // `alignment`: the cells' alignment, as the model gives it; only its vertical part is read, the
+  // text is on the left.
+  CellPainter(Qt::Alignment alignment, QObject* parent)
+      : QStyledItemDelegate(parent), alignment_(alignment & Qt::AlignVertical_Mask) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    if (option.state & (QStyle::State_HasFocus | QStyle::State_Editing)) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    const auto group_of = [&option](bool enabled) {
+      if (!enabled) return QPalette::Disabled;
+      return option.state & QStyle::State_Active ? QPalette::Normal : QPalette::Inactive;
+    };
+    const bool selected = option.state & QStyle::State_Selected;
+    if (selected) {
+      const bool enabled = widget != nullptr ? widget->isEnabled()
+                                             : (option.state & QStyle::State_Enabled) != 0;
+      painter->fillRect(option.rect, option.palette.brush(group_of(enabled), QPalette::Highlight));
+    }
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty()) return;
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect text_rect = option.rect.adjusted(margin, 0, -margin, 0);
+    const QFontMetrics& metrics = option.fontMetrics;
+    const QString shown = metrics.horizontalAdvance(text) <= text_rect.width()
+                              ? text
+                              : metrics.elidedText(text, option.textElideMode, text_rect.width());
+    // Placed as the style places its text layout: the line's height rounded up, aligned in the
+    // rect, the baseline the font's ascent below its top.
+    const QFontMetricsF exact(option.font);
+    const int line_height = static_cast<int>(std::ceil(exact.ascent() + exact.descent()));
+    const QRect line = QStyle::alignedRect(option.direction, alignment_ | Qt::AlignLeft,
+                                           QSize(text_rect.width(), line_height), text_rect);
+    painter->save();
+    painter->setClipRect(option.rect);
+    painter->setFont(option.font);
+    painter->setPen(option.palette.color(group_of((option.state & QStyle::State_Enabled) != 0),
+                                         selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(QPointF(line.left(), line.top() + exact.ascent()), shown);
+    painter->restore();
+  }
+
+ private:
+  Qt::Alignment alignment_;
+};
+
 }  // namespace
 
 WordGrid::WordGrid(QWidget* parent) : QTableView(parent) {
   setVerticalHeader(new IndicatorHeader(this));
+  setItemDelegate(new CellPainter(kCellAlignment, this));
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
