@@ -217,5 +217,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::multiset<Pair> after = before;
   after.insert(expected_added.begin(), expected_added.end());
   Check(Held(main_table) == after);
+  // Each order holds every entry in its sequence, also one that a batch into an empty table left
+  // to be made when first read.
+  for (const char* order : {"Srpski", "Engleski"}) {
+    main_table.selectOrder(order);
+    Check(Held(main_table) == after);
+    std::string previous;
+    for (main_table.first(); !main_table.eof(); main_table.next()) {
+      const std::string text = main_table.fieldText(order);
+      Check(previous <= text);
+      previous = text;
+    }
+  }
   return 0;
 }
