@@ -32,16 +32,16 @@ OrderList::~OrderList() = default;
 OrderList::OrderList(OrderList&&) noexcept = default;
 OrderList& OrderList::operator=(OrderList&&) noexcept = default;
 
-void OrderList::deferBuild(size_t count, std::function<void(OrderList&)> build) {
+void OrderList::deferBuild(size_t count, std::function<void()> build) {
   clear();
   build_ = std::move(build);
   size_ = count;
 }
 
 void OrderList::runBuild() {
-  const std::function<void(OrderList&)> build = std::move(build_);
+  const std::function<void()> build = std::move(build_);
   build_ = nullptr;
-  build(*this);
+  build();
 }
 
 void OrderList::adopt(const uint32_t* entries, const uint64_t* keys, size_t count) {

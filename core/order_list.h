@@ -48,11 +48,11 @@ class OrderList {
   // next adopt/clear. Nothing is copied.
   void adopt(const uint32_t* entries, const uint64_t* keys, size_t count);
   void clear();
-  // Leaves the `count` items to be made by `build` (which must adopt them) when anything but
+  // Leaves the `count` items to be made by `build` (which must adopt() them) when anything but
   // size() is first asked of the list, so that an order nobody reads costs nothing. The caller
   // keeps whatever `build` reads unchanged until then; every change of an entry reads the list
   // first, which makes it.
-  void deferBuild(size_t count, std::function<void(OrderList&)> build);
+  void deferBuild(size_t count, std::function<void()> build);
 
   size_t size() const { return size_; }
   uint32_t entryAt(size_t rank) const;  // rank < size()
@@ -135,7 +135,7 @@ class OrderList {
     if (build_) const_cast<OrderList*>(this)->runBuild();
   }
   void runBuild();
-  std::function<void(OrderList&)> build_;
+  std::function<void()> build_;
 
   static constexpr size_t kLeadIndexItems = 4096;
   void buildLeadIndex() const;

@@ -11,7 +11,6 @@
 namespace zolvik {
 
 using table_detail::CompareTexts;
-using table_detail::PrefixProbe;
 using table_detail::Text;
 
 void Table::Impl::post() {
@@ -124,7 +123,7 @@ void Table::Impl::appendBatch(int first_field, int second_field, size_t count,
     if (static_cast<int>(f) == view_order) {
       rank_in_view_order = mergeIntoOrder(f, first_new, last_new);
     } else if (orders[f].size() == 0) {
-      orders[f].deferBuild(count, [this, f, first_new, last_new](OrderList&) {
+      orders[f].deferBuild(count, [this, f, first_new, last_new] {
         mergeIntoOrder(f, first_new, last_new);
       });
     } else {

@@ -10,8 +10,6 @@
 
 namespace zolvik {
 
-using table_detail::CompareTexts;
-using table_detail::PrefixProbe;
 using table_detail::Text;
 
 void Table::Impl::closeContents() {

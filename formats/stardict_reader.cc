@@ -381,7 +381,8 @@ void ReadArticles(const std::string& ifo_path,
   // articles. The index is walked twice rather than kept as a list of a million entries.
   uint64_t needed = 0;
   std::size_t count = 0;
-  std::optional<std::string> too_far;  // the first article beyond what is read, told after the counts
+  // The first article beyond what is read, told after the counts.
+  std::optional<std::string> too_far;
   ForEachIdxEntry(idx, info.offset_bits, idx_path,
                   [&](std::string_view word, uint64_t offset, uint64_t size) {
                     ++count;

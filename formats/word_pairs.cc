@@ -237,7 +237,9 @@ void PairList::add(std::string_view english, std::string_view serbian) {
 
 std::size_t PairList::longestText() const {
   std::size_t longest = 0;
-  for (const Pair& pair : pairs_) longest = std::max({longest, pair.english.size, pair.serbian.size});
+  for (const Pair& pair : pairs_) {
+    longest = std::max({longest, pair.english.size, pair.serbian.size});
+  }
   return longest;
 }
 

@@ -6,12 +6,12 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QHeaderView>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
-#include <QFontDatabase>
-#include <QImage>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QStyledItemDelegate>
@@ -225,13 +225,10 @@ TEST_F(MainWindowTest, GridCellsLookAsTheStylePaintsThem) {
   Table& t = w.dsZolvik;
   t.create({{"Engleski", 40}, {"Srpski", 40}});
   t.selectOrder("Engleski");
-  for (const auto& [english, serbian] :
-       std::vector<std::pair<const char*, const char*>>{{"HORSE", "KONJ"},
-                                                        {"HORSEPOWER UNITS OF A MOTOR", "KONJSKA SNAGA MOTORA"},
-                                                        {"HOUSE", ""},
-                                                        {"KNIFE", "NO@"},
-                                                        {"BEE", "P^ELA"},
-                                                        {"WHY", "ZA[TO"}}) {
+  const std::vector<std::pair<const char*, const char*>> words = {
+      {"HORSE", "KONJ"}, {"HORSEPOWER UNITS OF A MOTOR", "KONJSKA SNAGA MOTORA"}, {"HOUSE", ""},
+      {"KNIFE", "NO@"},  {"BEE", "P^ELA"},  {"WHY", "ZA[TO"}};
+  for (const auto& [english, serbian] : words) {
     t.append();
     t.setFieldText("Engleski", english);
     if (*serbian != '\0') t.setFieldText("Srpski", serbian);

@@ -11,15 +11,15 @@
 
 namespace zolvik::ui {
 
+// Where a cell's text sits: on the left, on the row's bottom (the room above is for the accents of
+// capitals).
+inline constexpr Qt::Alignment kCellAlignment = Qt::AlignLeft | Qt::AlignBottom;
+
 // The grid's data source: shows the view of one table (never a copy of it) as two columns, the
 // fields "Engleski" and "Srpski", and marks its current entry in the row header. Attached to no
 // table it shows no rows. It listens to the table while attached, so it follows every change of
 // the view and of the current entry; rows are read on demand, so a view of any size costs nothing
 // up front.
-// Where a cell's text sits: on the left, on the row's bottom (the room above is for the accents of
-// capitals).
-inline constexpr Qt::Alignment kCellAlignment = Qt::AlignLeft | Qt::AlignBottom;
-
 class GridModel : public QAbstractTableModel, public TableListener {
   Q_OBJECT
 
