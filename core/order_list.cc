@@ -44,7 +44,8 @@ void OrderList::runBuild() {
   build();
 }
 
-void OrderList::adopt(const uint32_t* entries, const uint64_t* keys, size_t count) {
+void OrderList::adopt(const uint32_t* entries, const uint64_t* keys, const uint64_t* payloads,
+                      size_t count) {
   clear();
   version_ += 1;
   blocks_.reserve((count + kBlockItems - 1) / kBlockItems);
@@ -52,6 +53,7 @@ void OrderList::adopt(const uint32_t* entries, const uint64_t* keys, size_t coun
     Block block;
     block.entries = entries + start;
     block.keys = keys + start;
+    block.payloads = payloads + start;
     block.count = static_cast<uint32_t>(std::min<size_t>(kBlockItems, count - start));
     blocks_.push_back(std::move(block));
   }
@@ -139,6 +141,25 @@ uint64_t OrderList::keyAt(size_t rank) const {
   return blocks_[p.block].keys[rank - p.start];
 }
 
+uint64_t OrderList::payloadAt(size_t rank) const {
+  settle();
+  const Position p = locate(rank);
+  return blocks_[p.block].payloads[rank - p.start];
+}
+
+void OrderList::prefetchPayload(size_t rank) const {
+  settle();
+  const Position p = locate(rank);
+  Prefetch(blocks_[p.block].payloads + (rank - p.start));
+}
+
+void OrderList::setPayload(size_t rank, uint64_t payload) {
+  settle();
+  const Position p = locate(rank);
+  Block& block = blocks_[p.block];
+  own(block).payloads[rank - p.start] = payload;
+}
+
 void OrderList::noteLast(size_t index) {
   const Block& block = blocks_[index];
   if (block.count == 0) return;
@@ -159,15 +180,17 @@ OrderList::OwnedItems& OrderList::own(Block& block) {
     if (block.count > 0) {
       std::memcpy(items->entries, block.entries, block.count * sizeof(uint32_t));
       std::memcpy(items->keys, block.keys, block.count * sizeof(uint64_t));
+      std::memcpy(items->payloads, block.payloads, block.count * sizeof(uint64_t));
     }
     block.owned = std::move(items);
     block.entries = block.owned->entries;
     block.keys = block.owned->keys;
+    block.payloads = block.owned->payloads;
   }
   return *block.owned;
 }
 
-void OrderList::insert(size_t rank, uint32_t entry, uint64_t key) {
+void OrderList::insert(size_t rank, uint32_t entry, uint64_t key, uint64_t payload) {
   settle();
   version_ += 1;
   if (blocks_.empty()) {
@@ -193,8 +216,10 @@ void OrderList::insert(size_t rank, uint32_t entry, uint64_t key) {
   const size_t tail = block.count - offset;
   std::memmove(items.entries + offset + 1, items.entries + offset, tail * sizeof(uint32_t));
   std::memmove(items.keys + offset + 1, items.keys + offset, tail * sizeof(uint64_t));
+  std::memmove(items.payloads + offset + 1, items.payloads + offset, tail * sizeof(uint64_t));
   items.entries[offset] = entry;
   items.keys[offset] = key;
+  items.payloads[offset] = payload;
   block.count += 1;
   size_ += 1;
   if (offset + 1 == block.count) noteLast(index);  // only an item put last changes the last item
@@ -210,6 +235,7 @@ void OrderList::insert(size_t rank, uint32_t entry, uint64_t key) {
   const uint32_t moved = block.count - keep;
   std::memcpy(upper_items.entries, items.entries + keep, moved * sizeof(uint32_t));
   std::memcpy(upper_items.keys, items.keys + keep, moved * sizeof(uint64_t));
+  std::memcpy(upper_items.payloads, items.payloads + keep, moved * sizeof(uint64_t));
   upper.count = moved;
   block.count = keep;
   const auto after = static_cast<std::ptrdiff_t>(index) + 1;
@@ -231,6 +257,7 @@ void OrderList::erase(size_t rank) {
   const size_t tail = block.count - offset - 1;
   std::memmove(items.entries + offset, items.entries + offset + 1, tail * sizeof(uint32_t));
   std::memmove(items.keys + offset, items.keys + offset + 1, tail * sizeof(uint64_t));
+  std::memmove(items.payloads + offset, items.payloads + offset + 1, tail * sizeof(uint64_t));
   block.count -= 1;
   size_ -= 1;
   if (block.count == 0) {

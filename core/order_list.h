@@ -28,7 +28,9 @@ struct KeyedItem {
 // so many items cost a few passes over them).
 void StableSortByKey(std::vector<KeyedItem>& items);
 
-// One sort order of a table: entry numbers in sorted sequence, each with its inline key. Held in
+// One sort order of a table: entry numbers in sorted sequence, each with its inline key and a
+// 64-bit payload of the caller's that travels with the item (the table keeps there where the
+// entry's translation lies, so that a run of equal words finds its translations beside it). Held in
 // blocks of a few hundred items under a small directory with cumulative counts, so that insert and
 // erase touch one block and finding the item at a rank is logarithmic, never a shift of the whole
 // order. Blocks may at first point into arrays owned elsewhere (a loaded file, used in place); a
@@ -46,7 +48,8 @@ class OrderList {
 
   // Replaces the items with `count` items from external arrays, which must outlive the list or the
   // next adopt/clear. Nothing is copied.
-  void adopt(const uint32_t* entries, const uint64_t* keys, size_t count);
+  void adopt(const uint32_t* entries, const uint64_t* keys, const uint64_t* payloads,
+             size_t count);
   void clear();
   // Leaves the `count` items to be made by `build` (which must adopt() them) when anything but
   // size() is first asked of the list, so that an order nobody reads costs nothing. The caller
@@ -57,6 +60,9 @@ class OrderList {
   size_t size() const { return size_; }
   uint32_t entryAt(size_t rank) const;  // rank < size()
   uint64_t keyAt(size_t rank) const;
+  uint64_t payloadAt(size_t rank) const;
+  void prefetchPayload(size_t rank) const;  // starts fetching payloadAt(rank); rank < size()
+  void setPayload(size_t rank, uint64_t payload);  // rank < size()
 
   // The first rank whose item does not satisfy `before` (size() when all do).
   template <typename Before>
@@ -71,7 +77,7 @@ class OrderList {
   static void partitionPoints(size_t n, const OrderList* const* lists, const Before* befores,
                               size_t* ranks);
 
-  void insert(size_t rank, uint32_t entry, uint64_t key);  // rank <= size()
+  void insert(size_t rank, uint32_t entry, uint64_t key, uint64_t payload);  // rank <= size()
   void erase(size_t rank);                                 // rank < size()
 
   // The ranks [first, last) of the items whose inline key's first two bytes, read as one number,
@@ -84,7 +90,11 @@ class OrderList {
   // Calls visit(entries, keys, count) for each block in order.
   template <typename Visit>
   void forEachBlock(Visit visit) const;
-  // The same for the items of the ranks [from, to), a block's part at a time.
+  // Calls visit(entries, keys, payloads, count) for each block in order.
+  template <typename Visit>
+  void forEachBlockWithPayloads(Visit visit) const;
+  // Calls visit(entries, keys, payloads, count) for the items of the ranks [from, to), a block's
+  // part at a time.
   template <typename Visit>
   void forEachInRange(size_t from, size_t to, Visit visit) const;
 
@@ -98,10 +108,12 @@ class OrderList {
   struct OwnedItems {
     uint32_t entries[kBlockCapacity];
     uint64_t keys[kBlockCapacity];
+    uint64_t payloads[kBlockCapacity];
   };
   struct Block {
     const uint32_t* entries = nullptr;
     const uint64_t* keys = nullptr;
+    const uint64_t* payloads = nullptr;
     uint32_t count = 0;
     std::unique_ptr<OwnedItems> owned;  // set once the block has its own copy
   };
@@ -335,6 +347,14 @@ void OrderList::forEachBlock(Visit visit) const {
 }
 
 template <typename Visit>
+void OrderList::forEachBlockWithPayloads(Visit visit) const {
+  settle();
+  for (const Block& block : blocks_) {
+    visit(block.entries, block.keys, block.payloads, size_t{block.count});
+  }
+}
+
+template <typename Visit>
 void OrderList::forEachInRange(size_t from, size_t to, Visit visit) const {
   settle();
   to = std::min(to, size_);
@@ -345,7 +365,7 @@ void OrderList::forEachInRange(size_t from, size_t to, Visit visit) const {
   for (size_t left = to - from; left > 0; ++block, offset = 0) {
     const Block& items = blocks_[block];
     const size_t n = std::min<size_t>(items.count - offset, left);
-    visit(items.entries + offset, items.keys + offset, n);
+    visit(items.entries + offset, items.keys + offset, items.payloads + offset, n);
     left -= n;
   }
 }

@@ -328,6 +328,21 @@ void Table::valuesAtRows(int64_t begin, int64_t end, int field_index,
     return;
   }
   const size_t field = static_cast<size_t>(field_index);
+  if (t.view_kind == Impl::ViewKind::kRange && field == t.companionField(t.view_field)) {
+    // The order carries these texts' records beside its items: no entry's record is read, and
+    // the texts of a run of equal words, laid out in this order when saved, lie together.
+    size_t i = start;
+    t.orders[t.view_field].forEachInRange(
+        t.view_lo + static_cast<size_t>(begin), t.view_lo + static_cast<size_t>(end),
+        [&](const uint32_t*, const uint64_t*, const uint64_t* payloads, size_t n) {
+          for (size_t k = 0; k < n; ++k, ++i) {
+            const Text value = t.textOf(table_detail::UnpackRef(payloads[k]));
+            if (value) Prefetch(value->data());
+            out[i] = value;
+          }
+        });
+    return;
+  }
   std::vector<const TextRef*> refs;
   refs.reserve(static_cast<size_t>(end - begin));
   const auto note = [&](uint32_t entry) {
@@ -338,7 +353,7 @@ void Table::valuesAtRows(int64_t begin, int64_t end, int field_index,
   if (t.view_kind == Impl::ViewKind::kRange) {
     t.orders[t.view_field].forEachInRange(
         t.view_lo + static_cast<size_t>(begin), t.view_lo + static_cast<size_t>(end),
-        [&](const uint32_t* entries, const uint64_t*, size_t n) {
+        [&](const uint32_t* entries, const uint64_t*, const uint64_t*, size_t n) {
           for (size_t i = 0; i < n; ++i) note(entries[i]);
         });
   } else {
@@ -348,6 +363,21 @@ void Table::valuesAtRows(int64_t begin, int64_t end, int field_index,
     const Text value = t.textOf(*refs[i]);
     if (value) Prefetch(value->data());
     out[start + i] = value;
+  }
+}
+
+void Table::prefetchValueAtRow(int64_t row, int field_index) const {
+  const Impl& t = *impl_;
+  if (!t.open || t.view_kind != Impl::ViewKind::kRange || row < 0 ||
+      static_cast<size_t>(row) >= t.viewSize() || field_index < 0 ||
+      static_cast<size_t>(field_index) >= t.fields.size()) {
+    return;
+  }
+  const size_t rank = t.view_lo + static_cast<size_t>(row);
+  if (static_cast<size_t>(field_index) == t.companionField(t.view_field)) {
+    t.orders[t.view_field].prefetchPayload(rank);
+  } else {
+    Prefetch(&t.ref(t.orders[t.view_field].entryAt(rank), static_cast<size_t>(field_index)));
   }
 }
 

@@ -166,7 +166,10 @@ class Table {
   // Appends to `out` the values of a field at the rows [begin, end) (clamped into the view), in
   // row order, as valueAtRow gives them. The rows' records, and then their texts, are each
   // fetched in one wave, so that hundreds of rows (a common word held hundreds of times) wait
-  // for a few memory latencies instead of a few per row.
+  // for a few memory latencies instead of a few per row. The field that the order carries beside
+  // its items (the other of two) is read from the order, without the records.
+  // Starts fetching what valuesAtRows will read for a field at a row, without waiting for it.
+  void prefetchValueAtRow(int64_t row, int field_index) const;
   void valuesAtRows(int64_t begin, int64_t end, int field_index,
                     std::vector<std::optional<std::string_view>>& out) const;
   // False when no text stored in the table holds a letter a to z, so that upper-casing (a to z

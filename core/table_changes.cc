@@ -44,11 +44,13 @@ void Table::Impl::post() {
     }
     OrderList::partitionPoints(field_count, lists.data(), places.data(), ranks.data());
     for (size_t f = 0; f < field_count; ++f) {
-      orders[f].insert(ranks[f], entry, places[f].key);
+      orders[f].insert(ranks[f], entry, places[f].key, payloadOf(entry, f));
       if (static_cast<int>(f) == view_order) rank_in_view_order = ranks[f];
     }
     live_count += 1;
   } else {
+    std::vector<size_t>& changed = scratch_ranks;
+    changed.clear();
     for (size_t f = 0; f < field_count; ++f) {
       const Text old_value = text(entry, f);
       const auto& new_value = change.values[f];
@@ -59,7 +61,15 @@ void Table::Impl::post() {
       if (old_value) garbage_bytes += old_value->size();
       ref(entry, f) = storeText(new_value);
       const Text value = text(entry, f);
-      orders[f].insert(placeInOrder(f, value, entry), entry, value ? InlineKey(*value) : 0);
+      orders[f].insert(placeInOrder(f, value, entry), entry, value ? InlineKey(*value) : 0,
+                       payloadOf(entry, f));
+      changed.push_back(f);
+    }
+    // The order that carries a changed field's texts beside its items, once every field is in
+    // its new place.
+    for (const size_t f : changed) {
+      const size_t carrier = (f + field_count - 1) % field_count;
+      orders[carrier].setPayload(rankOf(carrier, entry), payloadOf(entry, carrier));
     }
   }
   unchanged_since_load = false;
@@ -119,6 +129,7 @@ void Table::Impl::appendBatch(int first_field, int second_field, size_t count,
   size_t rank_in_view_order = 0;
   batch_entries.resize(field_count);
   batch_keys.resize(field_count);
+  batch_payloads.resize(field_count);
   for (size_t f = 0; f < field_count; ++f) {
     if (static_cast<int>(f) == view_order) {
       rank_in_view_order = mergeIntoOrder(f, first_new, last_new);
@@ -160,8 +171,10 @@ size_t Table::Impl::mergeIntoOrder(size_t f, uint32_t first_new, uint32_t last_n
   }
   std::vector<uint32_t> entries;
   std::vector<uint64_t> keys;
+  std::vector<uint64_t> payloads;
   entries.reserve(orders[f].size() + added.size());
   keys.reserve(orders[f].size() + added.size());
+  payloads.reserve(orders[f].size() + added.size());
   size_t next_added = 0;
   size_t rank_of_last = 0;
   // Whether the next new entry goes before an old item: as ComesBefore orders them for post().
@@ -179,20 +192,24 @@ size_t Table::Impl::mergeIntoOrder(size_t f, uint32_t first_new, uint32_t last_n
     if (added[next_added].id == last_new) rank_of_last = entries.size();
     entries.push_back(added[next_added].id);
     keys.push_back(added[next_added].key);
+    payloads.push_back(payloadOf(added[next_added].id, f));
     ++next_added;
   };
-  orders[f].forEachBlock([&](const uint32_t* old_entries, const uint64_t* old_keys, size_t n) {
+  orders[f].forEachBlockWithPayloads([&](const uint32_t* old_entries, const uint64_t* old_keys,
+                                          const uint64_t* old_payloads, size_t n) {
     for (size_t i = 0; i < n; ++i) {
       while (next_added < added.size() && added_first(old_entries[i], old_keys[i])) take_added();
       entries.push_back(old_entries[i]);
       keys.push_back(old_keys[i]);
+      payloads.push_back(old_payloads[i]);
     }
   });
   while (next_added < added.size()) take_added();
   // The list is moved onto the new arrays before the arrays it may still point into are freed.
-  orders[f].adopt(entries.data(), keys.data(), entries.size());
+  orders[f].adopt(entries.data(), keys.data(), payloads.data(), entries.size());
   batch_entries[f] = std::move(entries);
   batch_keys[f] = std::move(keys);
+  batch_payloads[f] = std::move(payloads);
   return rank_of_last;
 }
 

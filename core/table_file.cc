@@ -20,7 +20,9 @@ static_assert(sizeof(TextRef) == 8 && alignof(TextRef) == 4);
 namespace {
 
 constexpr unsigned char kMagic[8] = {'Z', 'V', 'D', 'I', 'C', 'T', '\r', '\n'};
-constexpr uint32_t kVersion = 1;
+// Version 2 added the companions beside each order; version 1 files are still read.
+constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersionWithoutCompanions = 1;
 
 // Header fields: byte offsets.
 constexpr size_t kVersionAt = 8;
@@ -54,19 +56,25 @@ struct Layout {
   uint64_t records_offset;
   uint64_t arena_offset;
   uint64_t orders_offset;
-  uint64_t order_stride;  // bytes per field: keys, then entries padded to 8
+  uint64_t order_stride;  // bytes per field: keys, then entries padded to 8, then companions
   uint64_t file_size;
 };
+
+// The field whose records an order of `field` carries beside its items.
+constexpr uint64_t CompanionField(uint64_t field, uint64_t field_count) {
+  return (field + 1) % field_count;
+}
 
 // Callers keep field_count <= kMaxFields, entry_count <= kMaxEntries and arena_size <=
 // kMaxArenaSize, so no sum or product below can overflow 64 bits.
 Layout ComputeLayout(uint64_t definitions_end, uint64_t field_count, uint64_t entry_count,
-                     uint64_t arena_size) {
+                     uint64_t arena_size, bool companions = true) {
   Layout layout;
   layout.records_offset = Align8(definitions_end);
   layout.arena_offset = layout.records_offset + entry_count * field_count * sizeof(TextRef);
   layout.orders_offset = Align8(layout.arena_offset + arena_size);
-  layout.order_stride = entry_count * sizeof(uint64_t) + Align8(entry_count * sizeof(uint32_t));
+  layout.order_stride = entry_count * sizeof(uint64_t) + Align8(entry_count * sizeof(uint32_t)) +
+                        (companions ? entry_count * sizeof(TextRef) : 0);
   layout.file_size = layout.orders_offset + field_count * layout.order_stride + kChecksumSize;
   return layout;
 }
@@ -204,7 +212,7 @@ class StreamingValidator {
     }
     if (size_ < kHeaderSize + kChecksumSize) throw damaged();
     const uint32_t version = Load<uint32_t>(p + kVersionAt);
-    if (version != kVersion) {
+    if (version != kVersion && version != kVersionWithoutCompanions) {
       throw Error(name_ + " is a dictionary file of an unsupported version (" +
                   std::to_string(version) + ")");
     }
@@ -230,7 +238,8 @@ class StreamingValidator {
     }
     if (!FieldDefinitionsProblem(image_.fields).empty()) throw damaged();
 
-    layout_ = ComputeLayout(at, field_count_, entry_count_, arena_size);
+    companions_ = version == kVersion;
+    layout_ = ComputeLayout(at, field_count_, entry_count_, arena_size, companions_);
     if (layout_.file_size != size_ ||
         Load<uint64_t>(p + kRecordsOffsetAt) != layout_.records_offset ||
         Load<uint64_t>(p + kArenaOffsetAt) != layout_.arena_offset ||
@@ -248,6 +257,8 @@ class StreamingValidator {
       image_.order_keys.push_back(reinterpret_cast<const uint64_t*>(p + keys_offset));
       image_.order_entries.push_back(
           reinterpret_cast<const uint32_t*>(p + keys_offset + entry_count_ * sizeof(uint64_t)));
+      image_.order_companions.push_back(
+          companions_ ? reinterpret_cast<const uint64_t*>(p + CompanionsOffset(f)) : nullptr);
     }
     for (const Table::FieldDef& field : image_.fields) widths_.push_back(field.width);
     records_at_ = layout_.records_offset;
@@ -285,32 +296,62 @@ class StreamingValidator {
     arena_at_ = end;
   }
 
-  // Each stored order holds every entry exactly once.
+  uint64_t CompanionsOffset(uint64_t field) const {
+    return layout_.orders_offset + field * layout_.order_stride + entry_count_ * sizeof(uint64_t) +
+           Align8(entry_count_ * sizeof(uint32_t));
+  }
+
+  // Each stored order holds every entry exactly once, and each companion is a text inside the
+  // arena within its field's width (whether it is the entry's own is not checked: a file that
+  // lies about it shows wrong translations, never a fault).
   void checkOrders(uint64_t available) {
     while (order_field_ < field_count_) {
-      const uint64_t begin = layout_.orders_offset + order_field_ * layout_.order_stride +
-                             entry_count_ * sizeof(uint64_t);
-      const uint64_t end = begin + entry_count_ * sizeof(uint32_t);
-      const uint64_t to = std::min<uint64_t>(available, end);
-      if (to < begin) return;
-      const uint64_t arrived = (to - begin) / sizeof(uint32_t);
-      const auto* entries = reinterpret_cast<const uint32_t*>(base_ + begin);
-      uint64_t* seen = seen_.data();
-      bool bad = false;
-      for (uint64_t i = order_index_; i < arrived; ++i) {
-        const uint32_t entry = entries[i];
-        const bool outside = entry >= entry_count_;
-        const uint32_t index = outside ? 0 : entry;  // stays inside the bitset
-        const uint64_t bit = uint64_t{1} << (index % 64);
-        bad |= outside | ((seen[index / 64] & bit) != 0);
-        seen[index / 64] |= bit;
+      if (!order_entries_done_) {
+        const uint64_t begin = layout_.orders_offset + order_field_ * layout_.order_stride +
+                               entry_count_ * sizeof(uint64_t);
+        const uint64_t end = begin + entry_count_ * sizeof(uint32_t);
+        const uint64_t to = std::min<uint64_t>(available, end);
+        if (to < begin) return;
+        const uint64_t arrived = (to - begin) / sizeof(uint32_t);
+        const auto* entries = reinterpret_cast<const uint32_t*>(base_ + begin);
+        uint64_t* seen = seen_.data();
+        bool bad = false;
+        for (uint64_t i = order_index_; i < arrived; ++i) {
+          const uint32_t entry = entries[i];
+          const bool outside = entry >= entry_count_;
+          const uint32_t index = outside ? 0 : entry;  // stays inside the bitset
+          const uint64_t bit = uint64_t{1} << (index % 64);
+          bad |= outside | ((seen[index / 64] & bit) != 0);
+          seen[index / 64] |= bit;
+        }
+        if (bad) throw damaged();
+        order_index_ = arrived;
+        if (order_index_ < entry_count_) return;  // the rest has not arrived yet
+        order_entries_done_ = true;
+        order_index_ = 0;
+        std::fill(seen_.begin(), seen_.end(), 0);
       }
-      if (bad) throw damaged();
-      order_index_ = arrived;
-      if (order_index_ < entry_count_) return;  // the rest has not arrived yet
+      if (companions_) {
+        const uint64_t begin = CompanionsOffset(order_field_);
+        const uint64_t to = std::min<uint64_t>(available, begin + entry_count_ * sizeof(TextRef));
+        if (to < begin) return;
+        const uint64_t arrived = (to - begin) / sizeof(TextRef);
+        const auto* r = reinterpret_cast<const TextRef*>(base_ + begin);
+        const uint64_t width = widths_[CompanionField(order_field_, field_count_)];
+        const uint64_t arena = arena_size_;
+        bool bad = false;
+        for (uint64_t i = order_index_; i < arrived; ++i) {
+          const uint64_t length = r[i].length;
+          const uint64_t offset = r[i].offset;
+          bad |= (length != kNullLength) & ((length > width) | (offset + length > arena));
+        }
+        if (bad) throw damaged();
+        order_index_ = arrived;
+        if (order_index_ < entry_count_) return;
+      }
       ++order_field_;
       order_index_ = 0;
-      std::fill(seen_.begin(), seen_.end(), 0);
+      order_entries_done_ = false;
     }
   }
 
@@ -329,7 +370,9 @@ class StreamingValidator {
   uint64_t arena_at_ = 0;
   bool small_letters_ = false;
   std::vector<uint64_t> widths_;
+  bool companions_ = true;
   uint32_t order_field_ = 0;
+  bool order_entries_done_ = false;
   uint64_t order_index_ = 0;
   std::vector<uint64_t> seen_;
 };
@@ -491,7 +534,7 @@ void TableFileWriter::addTo(uint64_t previous_end, uint64_t section_start, uint6
 }
 
 uint64_t TableFileWriter::orderEnd(size_t field) const {
-  return orders_offset_ + field * order_stride_ + entry_count_ * 12;
+  return orders_offset_ + (field + 1) * order_stride_;
 }
 
 void TableFileWriter::records(std::string_view bytes) {
@@ -511,6 +554,13 @@ void TableFileWriter::orderKeys(size_t field, std::string_view bytes) {
 void TableFileWriter::orderEntries(size_t field, std::string_view bytes) {
   const uint64_t start = orders_offset_ + field * order_stride_ + entry_count_ * sizeof(uint64_t);
   addTo(start, start, start + entry_count_ * sizeof(uint32_t), bytes);
+}
+
+void TableFileWriter::orderCompanions(size_t field, std::string_view bytes) {
+  const uint64_t entries = orders_offset_ + field * order_stride_ + entry_count_ * sizeof(uint64_t);
+  const uint64_t start = entries + Align8(entry_count_ * sizeof(uint32_t));
+  addTo(entries + entry_count_ * sizeof(uint32_t), start, start + entry_count_ * sizeof(TextRef),
+        bytes);
 }
 
 const std::vector<std::string_view>& TableFileWriter::finish() {

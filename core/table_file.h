@@ -54,11 +54,16 @@ struct TableFileImage {
   bool arena_has_small_letters = true;
   std::vector<const uint32_t*> order_entries;  // per field: the entries in sorted sequence
   std::vector<const uint64_t*> order_keys;     // per field: their inline keys (order_list.h)
+  // Per field: beside each item of the order, the record of the entry's text in the next field
+  // (the other of two; the field itself when there is one), as 8 record bytes. Null for a file
+  // of version 1, which does not hold them.
+  std::vector<const uint64_t*> order_companions;
 };
 
 // Validates `size` bytes and describes them; takes the bytes over. Everything is checked before it
-// is used: sizes and offsets in bounds, every text inside the arena and within its field's width,
-// each stored order a permutation of the entries, and the checksum. Whether the stored orders are
+// is used: sizes and offsets in bounds, every text (the orders' companions too) inside the arena
+// and within its field's width, each stored order a permutation of the entries, and the checksum.
+// Files of version 1 (without the companions) are read too. Whether the stored orders are
 // sorted is not checked (the table stays memory-safe when they are not). Throws Error naming
 // `name`: "<name> is not a dictionary file", "<name> is damaged", or an unsupported version.
 TableFileImage ParseTableFile(std::unique_ptr<unsigned char[]> bytes, size_t size,
@@ -87,6 +92,7 @@ class TableFileWriter {
   void arena(std::string_view bytes);
   void orderKeys(size_t field, std::string_view bytes);
   void orderEntries(size_t field, std::string_view bytes);
+  void orderCompanions(size_t field, std::string_view bytes);
   // The whole file as pieces, checksum included. Error(failure_text) if a section came out short
   // or long.
   const std::vector<std::string_view>& finish();

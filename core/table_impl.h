@@ -74,6 +74,13 @@ class PrefixProbe {
   bool decisive_;
 };
 
+// A text reference as an order's payload: the same 8 bytes as a record in the file, the offset in
+// the low half, the length in the high one.
+inline uint64_t PackRef(const TextRef& r) { return uint64_t{r.offset} | uint64_t{r.length} << 32; }
+inline TextRef UnpackRef(uint64_t payload) {
+  return {static_cast<uint32_t>(payload), static_cast<uint32_t>(payload >> 32)};
+}
+
 inline bool Passes(const Text& text, const ViewFilter& filter) {
   if (!text) return false;  // a field without a value never passes
   if (filter.prefix) return text->substr(0, filter.constant.size()) == filter.constant;
@@ -136,10 +143,15 @@ struct Table::Impl {
   uint64_t garbage_bytes = 0;  // arena bytes no live entry refers to (changed or deleted texts)
   std::vector<uint8_t> deleted;  // by entry; empty until the first delete
   uint32_t live_count = 0;
-  std::vector<OrderList> orders;  // one per field, every live entry in each
-  // The arrays that orders rebuilt by appendBatch were adopted from, by field.
+  // One per field, every live entry in each. Each item's payload is the reference of the entry's
+  // text in the order's companion field (companionField), kept up by every change: a lookup in
+  // the order reads the translations of a run of equal words from the order itself.
+  std::vector<OrderList> orders;
+  // The arrays that orders rebuilt by appendBatch (or given payloads at the load of a file made
+  // before the orders held them) were adopted from, by field.
   std::vector<std::vector<uint32_t>> batch_entries;
   std::vector<std::vector<uint64_t>> batch_keys;
+  std::vector<std::vector<uint64_t>> batch_payloads;
 
   // --- view and cursor ---
   ViewKind view_kind = ViewKind::kAllEntries;
@@ -180,6 +192,11 @@ struct Table::Impl {
     return const_cast<Impl*>(this)->ref(entry, field);
   }
   Text text(uint32_t entry, size_t field) const { return textOf(ref(entry, field)); }
+  // The field whose texts order `field` carries beside its items: the next one, the other of two.
+  size_t companionField(size_t field) const { return (field + 1) % fields.size(); }
+  uint64_t payloadOf(uint32_t entry, size_t field) const {
+    return table_detail::PackRef(ref(entry, companionField(field)));
+  }
   Text textOf(const TextRef& r) const {
     if (r.length == kNullLength) return std::nullopt;
     if (r.offset < file_arena_size) return std::string_view(file_arena + r.offset, r.length);
@@ -513,6 +530,17 @@ struct Table::Impl {
   // the rank of last_new there.
   size_t mergeIntoOrder(size_t f, uint32_t first_new, uint32_t last_new);
   void removeEntry(uint32_t entry);
+
+  // --- saving ---
+  // The live texts in a new arena, placed where a lookup reads them: a lookup in a field's order
+  // reads the translations of a run of equal words from the next field (the other one of two),
+  // so each field's texts are laid out in the sorted order of the field before it, cyclically.
+  // The translations of a word held hundreds of times then lie together instead of scattered over
+  // the whole arena. `records` gets the new records in file order, renumbered when some were
+  // deleted (`renumbered` then maps each entry to its new number). Throws FileCreateError naming
+  // `path` when the texts exceed the format.
+  void layOutArena(const std::vector<uint32_t>& renumbered, const std::string& path,
+                   std::vector<TextRef>& records, std::string& arena) const;
 
   // --- open and close ---
   void closeContents();

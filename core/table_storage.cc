@@ -32,6 +32,7 @@ void Table::Impl::closeContents() {
   orders.clear();
   batch_entries = {};
   batch_keys = {};
+  batch_payloads = {};
   view_list = {};
   view_kind = ViewKind::kAllEntries;
   has_current = false;
@@ -70,8 +71,19 @@ void Table::loadFromFile(const std::string& path) {
     t.small_letters = image.arena_has_small_letters;
     t.live_count = image.entry_count;
     t.orders.resize(t.fields.size());
+    t.batch_payloads.resize(t.fields.size());
     for (size_t f = 0; f < t.fields.size(); ++f) {
-      t.orders[f].adopt(image.order_entries[f], image.order_keys[f], image.entry_count);
+      const uint64_t* payloads = image.order_companions[f];
+      if (payloads == nullptr) {
+        // A file of the version before the orders held their companions: made once here.
+        std::vector<uint64_t>& made = t.batch_payloads[f];
+        made.resize(image.entry_count);
+        for (uint32_t rank = 0; rank < image.entry_count; ++rank) {
+          made[rank] = t.payloadOf(image.order_entries[f][rank], f);
+        }
+        payloads = made.data();
+      }
+      t.orders[f].adopt(image.order_entries[f], image.order_keys[f], payloads, image.entry_count);
     }
     t.openContents();
   } catch (...) {
@@ -80,6 +92,42 @@ void Table::loadFromFile(const std::string& path) {
     throw;
   }
   t.notifyReset();
+}
+
+void Table::Impl::layOutArena(const std::vector<uint32_t>& renumbered, const std::string& path,
+                              std::vector<TextRef>& records, std::string& arena) const {
+  const Impl& t = *this;
+  const uint32_t count = t.entryCount();
+  const size_t field_count = t.fields.size();
+  // Counted, not derived from the garbage: a crafted file may let texts share bytes.
+  uint64_t size = 0;
+  for (uint32_t e = 0; e < count; ++e) {
+    if (t.isDeleted(e)) continue;
+    for (size_t f = 0; f < field_count; ++f) {
+      const uint32_t length = t.ref(e, f).length;
+      if (length != kNullLength) size += length;
+    }
+  }
+  if (size > kMaxArenaSize) {
+    throw FileCreateError(path, "the table is larger than the file format can hold");
+  }
+  arena.reserve(size);
+  records.assign(size_t{t.live_count} * field_count, TextRef{0, kNullLength});
+  for (size_t f = 0; f < field_count; ++f) {
+    const size_t by = (f + field_count - 1) % field_count;
+    // Every live entry is in each order exactly once, so every record is written once.
+    t.orders[by].forEachBlock([&](const uint32_t* entries, const uint64_t*, size_t n) {
+      for (size_t i = 0; i < n; ++i) {
+        const uint32_t entry = entries[i];
+        const Text value = t.text(entry, f);
+        if (!value) continue;
+        const size_t number = renumbered.empty() ? entry : renumbered[entry];
+        records[number * field_count + f] = {static_cast<uint32_t>(arena.size()),
+                                             static_cast<uint32_t>(value->size())};
+        arena += *value;
+      }
+    });
+  }
 }
 
 void Table::saveToFile(const std::string& path) const {
@@ -92,8 +140,9 @@ void Table::saveToFile(const std::string& path) const {
   }
   // Written as pieces of the memory that holds the table: the loaded image in place, the texts
   // and entries added since, the order blocks. The texts keep their places in the arena unless a
-  // quarter of it is no longer referred to; then they are packed anew. Entries are renumbered in
-  // file order when some were deleted.
+  // quarter of it is no longer referred to, or a quarter of it was added since the load (a table
+  // made from nothing, a large import); then they are laid out anew for the lookup (layOutArena).
+  // Entries are renumbered in file order when some were deleted.
   const uint32_t count = t.entryCount();
   const size_t field_count = t.fields.size();
   const auto bytes_of = [](const auto* data, size_t n) {
@@ -106,37 +155,11 @@ void Table::saveToFile(const std::string& path) const {
     for (uint32_t e = 0; e < count; ++e) renumbered[e] = t.deleted[e] ? 0 : next++;
   }
   const uint64_t kept_arena = uint64_t{t.file_arena_size} + t.added_arena.size();
-  const bool pack = t.garbage_bytes * 4 > kept_arena;
+  const bool pack = t.garbage_bytes * 4 > kept_arena || t.added_arena.size() * 4 > kept_arena;
   std::vector<TextRef> records;  // the records, when they cannot be written where they are
   std::string packed_arena;
   if (pack) {
-    // Counted, not derived from the garbage: a crafted file may let texts share bytes.
-    uint64_t size = 0;
-    for (uint32_t e = 0; e < count; ++e) {
-      if (t.isDeleted(e)) continue;
-      for (size_t f = 0; f < field_count; ++f) {
-        const uint32_t length = t.ref(e, f).length;
-        if (length != kNullLength) size += length;
-      }
-    }
-    if (size > kMaxArenaSize) {
-      throw FileCreateError(path, "the table is larger than the file format can hold");
-    }
-    packed_arena.reserve(size);
-    records.reserve(size_t{t.live_count} * field_count);
-    for (uint32_t e = 0; e < count; ++e) {
-      if (t.isDeleted(e)) continue;
-      for (size_t f = 0; f < field_count; ++f) {
-        const Text value = t.text(e, f);
-        if (!value) {
-          records.push_back({0, kNullLength});
-        } else {
-          records.push_back({static_cast<uint32_t>(packed_arena.size()),
-                             static_cast<uint32_t>(value->size())});
-          packed_arena += *value;
-        }
-      }
-    }
+    t.layOutArena(renumbered, path, records, packed_arena);
   } else if (!t.deleted.empty()) {
     records.reserve(size_t{t.live_count} * field_count);
     for (uint32_t e = 0; e < count; ++e) {
@@ -160,6 +183,8 @@ void Table::saveToFile(const std::string& path) const {
     writer.arena(t.added_arena);
   }
   std::vector<std::vector<uint32_t>> renumbered_orders(renumbered.empty() ? 0 : field_count);
+  // Each order's companions, when the texts were laid out anew.
+  std::vector<std::vector<TextRef>> new_companions(pack ? field_count : 0);
   for (size_t f = 0; f < field_count; ++f) {
     writer.orderKeys(f, {});
     t.orders[f].forEachBlock([&](const uint32_t*, const uint64_t* keys, size_t n) {
@@ -177,6 +202,25 @@ void Table::saveToFile(const std::string& path) const {
         for (size_t i = 0; i < n; ++i) entries.push_back(renumbered[block[i]]);
       });
       writer.orderEntries(f, bytes_of(entries.data(), entries.size()));
+    }
+    writer.orderCompanions(f, {});
+    if (!pack) {
+      t.orders[f].forEachBlockWithPayloads(
+          [&](const uint32_t*, const uint64_t*, const uint64_t* payloads, size_t n) {
+            writer.orderCompanions(f, bytes_of(payloads, n));
+          });
+    } else {
+      // The new records of the companion field, in the order's sequence.
+      const size_t companion = t.companionField(f);
+      std::vector<TextRef>& companions = new_companions[f];
+      companions.reserve(t.live_count);
+      t.orders[f].forEachBlock([&](const uint32_t* entries, const uint64_t*, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+          const size_t number = renumbered.empty() ? entries[i] : renumbered[entries[i]];
+          companions.push_back(records[number * field_count + companion]);
+        }
+      });
+      writer.orderCompanions(f, bytes_of(companions.data(), companions.size()));
     }
   }
   WriteFileAtomically(path, writer.finish());

@@ -296,12 +296,14 @@ int64_t StartOfRunEndingAt(const Table& table, std::string_view prefix, int64_t 
 // agree longest lie on either side of the place where the search would be sorted in, the exact
 // matches begin at that place, and the first word of the deepest (counted) agreement is at that
 // place or in the run of agreeing words that ends before it.
-Found FindInCapitals(const Table& table, std::string_view search) {
+Found FindInCapitals(const Table& table, std::string_view search, int translation_field) {
   Found found;
   const int64_t view_rows = table.recordCount();
   if (view_rows == 0) return found;
   const int field = table.orderFieldIndex();
   const int64_t place = PlaceOf(table, field, search, view_rows);
+  // Exact matches begin here: their translations are on their way while the agreements are read.
+  table.prefetchValueAtRow(place, translation_field);
   const Agreement before = place > 0 ? AgreementAt(table, field, search, place - 1) : Agreement();
   const Agreement after =
       place < view_rows ? AgreementAt(table, field, search, place) : Agreement();
@@ -315,6 +317,15 @@ Found FindInCapitals(const Table& table, std::string_view search) {
   found.best = before.count < depth ? place
                                     : StartOfRunEndingAt(table, search.substr(0, depth), place);
   return found;
+}
+
+// The index of a field, -1 when the table has none of that name.
+int FieldIndexOrNone(const Table& table, std::string_view name) {
+  const std::vector<Table::FieldDef>& fields = table.fields();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (EqualIgnoringAsciiCase(fields[i].name, name)) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 // The same on any table, by the descent over case variants.
@@ -365,26 +376,25 @@ void TranslateWord(Table& table, LookupDisplay& display, std::string_view text,
       table.last();
       table.next();
     } else {
-      const Found found = table.textsMayHoldSmallLetters() ? FindWithCaseVariants(table, search)
-                                                           : FindInCapitals(table, search);
+      const int translation_field = FieldIndexOrNone(table, fields->translation);
+      const Found found = table.textsMayHoldSmallLetters()
+                              ? FindWithCaseVariants(table, search)
+                              : FindInCapitals(table, search, translation_field);
       if (!found.exact_runs.empty()) {
-        int translation_field;
-        try {
-          translation_field = table.fieldIndex(fields->translation);
-        } catch (...) {
+        if (translation_field < 0) {
           // A scan fails at the first exact match, which stays current.
           table.moveToRow(found.exact_runs.front().first);
-          throw;
+          table.fieldIndex(fields->translation);  // throws the table's error
         }
-        // A translation without a value reads as the empty text.
-        std::vector<std::optional<std::string_view>> translations;
+        // A translation without a value reads as the empty text. The lists keep their room from
+        // one lookup to the next: memory not touched lately costs a cache miss per line to write.
+        thread_local std::vector<std::optional<std::string_view>> translations;
+        thread_local std::string line;
+        translations.clear();
         for (const auto& [begin, end] : found.exact_runs) {
           table.valuesAtRows(begin, end, translation_field, translations);
         }
-        size_t length = 0;
-        for (const auto& translation : translations) length += translation.value_or("").size() + 2;
-        std::string line;
-        line.reserve(length);
+        line.clear();
         for (const auto& translation : translations) {
           AppendUpperAscii(line, translation.value_or(std::string_view()));
           line += "; ";

@@ -203,6 +203,8 @@ TEST_F(TableFileTest, StructuralFaultsBehindAValidChecksumAreRefused) {
   const uint64_t arena_size = Get<uint64_t>(good, kArenaSizeAt);
   const uint64_t orders = Get<uint64_t>(good, kOrdersAt);
   const uint64_t first_order_entries = orders + entries * 8;  // keys come first
+  // Then the entries, padded to 8 bytes, then the records of the next field beside each item.
+  const uint64_t first_order_companions = first_order_entries + (entries * 4 + 7) / 8 * 8;
   const std::string name = path("bad.dat");
   const std::string damaged = name + " is damaged";
   const struct {
@@ -210,8 +212,8 @@ TEST_F(TableFileTest, StructuralFaultsBehindAValidChecksumAreRefused) {
     std::function<void(std::string&)> change;
     std::string error;
   } cases[] = {
-      {"unknown version", [](std::string& b) { Put<uint32_t>(b, 8, 2); },
-       name + " is a dictionary file of an unsupported version (2)"},
+      {"unknown version", [](std::string& b) { Put<uint32_t>(b, 8, 3); },
+       name + " is a dictionary file of an unsupported version (3)"},
       {"no fields", [](std::string& b) { Put<uint32_t>(b, kFieldCountAt, 0); }, damaged},
       {"too many fields", [](std::string& b) { Put<uint32_t>(b, kFieldCountAt, 100000); },
        damaged},
@@ -244,6 +246,14 @@ TEST_F(TableFileTest, StructuralFaultsBehindAValidChecksumAreRefused) {
          Put<uint32_t>(b, first_order_entries, Get<uint32_t>(b, first_order_entries + 4));
        },
        damaged},
+      {"companion wider than its field",
+       [&](std::string& b) { Put<uint32_t>(b, first_order_companions + 4, 13); }, damaged},
+      {"companion beyond the arena",
+       [&](std::string& b) {
+         Put<uint32_t>(b, first_order_companions + 8, static_cast<uint32_t>(arena_size));
+         Put<uint32_t>(b, first_order_companions + 12, 1);
+       },
+       damaged},
       {"entry outside the table",
        [&](std::string& b) {
          Put<uint32_t>(b, first_order_entries, static_cast<uint32_t>(entries));
@@ -269,6 +279,52 @@ TEST_F(TableFileTest, StructuralFaultsBehindAValidChecksumAreRefused) {
 
 // A crafted file may carry stored orders that are permutations but not sorted, with keys that do
 // not match their texts. Nothing checks that at load; every operation must stay safe on it.
+// A file of version 1, whose orders do not carry the next field's records: read as it is, the
+// records beside the orders made at the load, and written as the current version once changed.
+TEST_F(TableFileTest, FileOfTheFirstVersionLoadsAndIsWrittenAnew) {
+  const std::string current = MakeFile("current.dat");
+  const uint64_t entries = Get<uint64_t>(current, kEntryCountAt);
+  const uint64_t fields = Get<uint32_t>(current, kFieldCountAt);
+  const uint64_t orders = Get<uint64_t>(current, kOrdersAt);
+  const uint64_t kept = entries * 8 + (entries * 4 + 7) / 8 * 8;  // keys and entries of an order
+  std::string old = current.substr(0, orders);
+  for (uint64_t f = 0; f < fields; ++f) old += current.substr(orders + f * (kept + entries * 8), kept);
+  old += std::string(8, '\0');
+  Put<uint32_t>(old, 8, 1);
+  Put<uint64_t>(old, kFileSizeAt, old.size());
+  Reseal(old);
+  WriteBytes(path("old.dat"), old);
+
+  auto reference = NewTable();
+  reference->loadFromFile(path("current.dat"));
+  auto table = NewTable();
+  table->loadFromFile(path("old.dat"));
+  EXPECT_EQ(Entries(*table), Entries(*reference));
+  for (const char* order : {"Engleski", "Srpski"}) {
+    SCOPED_TRACE(order);
+    table->selectOrder(order);
+    const int other = std::string(order) == "Engleski" ? 1 : 0;
+    std::vector<std::optional<std::string_view>> carried;
+    table->valuesAtRows(0, table->recordCount(), other, carried);
+    ASSERT_EQ(carried.size(), entries);
+    for (int64_t row = 0; row < table->recordCount(); ++row) {
+      EXPECT_EQ(carried[static_cast<size_t>(row)], table->valueAtRow(row, other));
+    }
+  }
+  // Unchanged, it is written back as it was; changed, in the current version.
+  table->saveToFile(path("same.dat"));
+  EXPECT_EQ(ReadBytes(path("same.dat")), old);
+  table->first();
+  table->edit();
+  table->setFieldText("Srpski", "NOVO");
+  table->post();
+  table->saveToFile(path("new.dat"));
+  EXPECT_EQ(Get<uint32_t>(ReadBytes(path("new.dat")), 8), 2u);
+  auto reloaded = NewTable();
+  reloaded->loadFromFile(path("new.dat"));
+  EXPECT_EQ(Entries(*reloaded), Entries(*table));
+}
+
 TEST_F(TableFileTest, UnsortedStoredOrdersGiveWrongOrderButNoFault) {
   auto maker = NewTable();
   maker->create({{"Engleski", 10}, {"Srpski", 10}});

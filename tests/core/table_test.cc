@@ -720,10 +720,13 @@ TEST(TableTest, RandomChangesMatchABruteForceModel) {
       if (operation < 63) {
         const Value v = word();
         const bool english = pick(2) == 0;
+        const Value w = pick(4) == 0 ? word() : std::nullopt;  // now and then both fields
         table->edit();
         if (v) table->setFieldText(english ? "Engleski" : "Srpski", *v);
+        if (w) table->setFieldText(english ? "Srpski" : "Engleski", *w);
         table->post();
         if (v) (english ? model[index].english : model[index].serbian) = v;
+        if (w) (english ? model[index].serbian : model[index].english) = w;
       } else {
         table->deleteCurrent();
         model.erase(model.begin() + static_cast<std::ptrdiff_t>(index));
@@ -764,6 +767,17 @@ TEST(TableTest, RandomChangesMatchABruteForceModel) {
     // The whole view now and then (a fault persists until it is seen); the current entry always.
     if (step % 5 == 0) {
       ASSERT_EQ(TableView(*table), ModelView(model, order, filter)) << "step " << step;
+      // The other field's texts, which an order carries beside its items for the lookup, are
+      // those of the entries' own records.
+      if (!order.empty()) {
+        const int other = order == "Engleski" ? 1 : 0;
+        std::vector<std::optional<std::string_view>> carried;
+        table->valuesAtRows(0, table->recordCount(), other, carried);
+        for (int64_t r = 0; r < table->recordCount(); ++r) {
+          ASSERT_EQ(carried[static_cast<size_t>(r)], table->valueAtRow(r, other))
+              << "step " << step << " row " << r;
+        }
+      }
     }
     const int64_t row = table->currentRow();
     if (row >= 0) {
