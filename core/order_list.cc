@@ -63,6 +63,8 @@ void OrderList::adopt(const uint32_t* entries, const uint64_t* keys, const uint6
   for (size_t i = 0; i < blocks_.size(); ++i) noteLast(i);
   rebuildCounts();
   uniform_version_ = version_;
+  flat_entries_ = entries;
+  flat_keys_ = keys;
 }
 
 void OrderList::clear() {
@@ -131,12 +133,14 @@ OrderList::Position OrderList::locate(size_t rank) const {
 
 uint32_t OrderList::entryAt(size_t rank) const {
   settle();
+  if (uniform()) return flat_entries_[rank];
   const Position p = locate(rank);
   return blocks_[p.block].entries[rank - p.start];
 }
 
 uint64_t OrderList::keyAt(size_t rank) const {
   settle();
+  if (uniform()) return flat_keys_[rank];
   const Position p = locate(rank);
   return blocks_[p.block].keys[rank - p.start];
 }

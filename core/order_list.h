@@ -139,7 +139,13 @@ class OrderList {
   // The first offset in [first, last) of a block whose item does not satisfy `before`.
   template <typename Before>
   uint32_t searchBlock(const Before& before, const Block& block, uint32_t first,
-                       uint32_t last) const;
+                       uint32_t last) const {
+    return searchItems(before, block.entries, block.keys, first, last);
+  }
+  // The same over a block's arrays; in a uniform list they are found without reading the block.
+  template <typename Before>
+  uint32_t searchItems(const Before& before, const uint32_t* entries, const uint64_t* keys,
+                       uint32_t first, uint32_t last) const;
 
   // Makes the items of a deferred build. Asked for by const readers too: the list is the same
   // before and after, only made.
@@ -156,6 +162,10 @@ class OrderList {
   // Counts the changes of the items, so that the lead index knows when it is out of date.
   uint64_t version_ = 0;
   uint64_t uniform_version_ = ~uint64_t{0};  // the version that adopt() left
+  // The arrays adopt() was given: while the list is uniform they hold its entries and keys in
+  // sequence (a block copied on its own since holds the same), so a rank is one read away.
+  const uint32_t* flat_entries_ = nullptr;
+  const uint64_t* flat_keys_ = nullptr;
   // lead_index_[v]: the first rank whose key's first two bytes are v or more (65537 ranks), made
   // for version lead_version_.
   mutable std::vector<uint32_t> lead_index_;
@@ -206,13 +216,13 @@ size_t OrderList::findBlock(const Before& before, size_t lo, size_t hi) const {
 }
 
 template <typename Before>
-uint32_t OrderList::searchBlock(const Before& before, const Block& block, uint32_t first,
-                                uint32_t last) const {
+uint32_t OrderList::searchItems(const Before& before, const uint32_t* entries,
+                                const uint64_t* keys, uint32_t first, uint32_t last) const {
   while (first < last) {
     const uint32_t mid = first + (last - first) / 2;
-    Prefetch(block.keys + first + (mid - first) / 2);
-    Prefetch(block.keys + mid + 1 + (last - mid - 1) / 2);
-    if (before(block.entries[mid], block.keys[mid])) {
+    Prefetch(keys + first + (mid - first) / 2);
+    Prefetch(keys + mid + 1 + (last - mid - 1) / 2);
+    if (before(entries[mid], keys[mid])) {
       first = mid + 1;
     } else {
       last = mid;
@@ -276,14 +286,21 @@ size_t OrderList::partitionPoint(Before before, size_t from, size_t to) const {
     end_block = lo;
   }
   const size_t index = findBlock(before, first_block, end_block);
-  const Block& block = blocks_[index];
-  const uint32_t first =
-      index == first_block ? static_cast<uint32_t>(from - blockStart(index)) : 0;
-  const uint32_t last =
-      index == end_block ? static_cast<uint32_t>(to - blockStart(index)) : block.count;
   hint_block_ = index;
   hint_valid_ = true;
-  return blockStart(index) + searchBlock(before, block, first, last);
+  const size_t start = blockStart(index);
+  const uint32_t first = index == first_block ? static_cast<uint32_t>(from - start) : 0;
+  if (uniform()) {
+    // The block's items lie in the adopted arrays: one read less before the search starts.
+    const uint32_t last = index == end_block
+                              ? static_cast<uint32_t>(to - start)
+                              : static_cast<uint32_t>(std::min<size_t>(kBlockItems, size_ - start));
+    return start + searchItems(before, flat_entries_ + start, flat_keys_ + start, first, last);
+  }
+  const Block& block = blocks_[index];
+  const uint32_t last =
+      index == end_block ? static_cast<uint32_t>(to - start) : block.count;
+  return start + searchBlock(before, block, first, last);
 }
 
 template <typename Before>

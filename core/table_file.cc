@@ -190,7 +190,7 @@ class StreamingValidator {
     header_done_ = true;
   }
 
-  TableFileImage finish(std::unique_ptr<unsigned char[]> bytes) {
+  TableFileImage finish(LargeBytes bytes) {
     advance(size_);
     const size_t content_end = size_ - kChecksumSize;
     const uint64_t expected =
@@ -404,9 +404,9 @@ TableFileImage ReadTableFile(const std::string& path) {
   if (file.read(head.data(), head_size) < head_size) throw Error(path + " is damaged");
   StreamingValidator(head.data(), size, path).checkHeader(head_size);
 
-  std::unique_ptr<unsigned char[]> bytes;
+  LargeBytes bytes;
   try {
-    bytes = std::make_unique_for_overwrite<unsigned char[]>(size);
+    bytes = AllocateLargeBytes(size);
   } catch (const std::bad_alloc&) {
     throw Error("Not enough memory to read " + path);
   }
@@ -423,7 +423,7 @@ TableFileImage ReadTableFile(const std::string& path) {
   return validator.finish(std::move(bytes));
 }
 
-TableFileImage ParseTableFile(std::unique_ptr<unsigned char[]> bytes, size_t size,
+TableFileImage ParseTableFile(LargeBytes bytes, size_t size,
                               const std::string& name) {
   StreamingValidator validator(bytes.get(), size, name);
   for (size_t done = 0; done < size;) {

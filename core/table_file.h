@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/large_bytes.h"
 #include "core/table.h"
 
 namespace zolvik {
@@ -42,7 +43,7 @@ void CheckFieldDefinitions(const std::vector<Table::FieldDef>& fields, const std
 // A validated file image. The pointers point into `bytes`; records are writable so that a changed
 // entry can be stored in place.
 struct TableFileImage {
-  std::unique_ptr<unsigned char[]> bytes;
+  LargeBytes bytes;
   size_t size = 0;
   std::vector<Table::FieldDef> fields;
   uint32_t entry_count = 0;
@@ -66,7 +67,7 @@ struct TableFileImage {
 // Files of version 1 (without the companions) are read too. Whether the stored orders are
 // sorted is not checked (the table stays memory-safe when they are not). Throws Error naming
 // `name`: "<name> is not a dictionary file", "<name> is damaged", or an unsupported version.
-TableFileImage ParseTableFile(std::unique_ptr<unsigned char[]> bytes, size_t size,
+TableFileImage ParseTableFile(LargeBytes bytes, size_t size,
                               const std::string& name);
 
 // Reads the file whole into fresh memory, validating each piece as it arrives (while it is still

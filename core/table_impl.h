@@ -125,7 +125,7 @@ struct Table::Impl {
   bool open = false;
   uint64_t generation = 0;
   std::vector<FieldDef> fields;
-  std::unique_ptr<unsigned char[]> file_bytes;  // the loaded file, used in place
+  LargeBytes file_bytes;  // the loaded file, used in place
   size_t file_size = 0;
   bool unchanged_since_load = false;  // the loaded bytes are still the whole table
   // Counts every stored change (post, delete, batch) over the table's life, never reset, so that a

@@ -9,14 +9,17 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/table.h"
 #include "core/table_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto bytes = std::make_unique<unsigned char[]>(size > 0 ? size : 1);
+  zolvik::LargeBytes bytes = zolvik::AllocateLargeBytes(size);
   if (size > 0) std::memcpy(bytes.get(), data, size);
   if (size >= 8) {
     const uint64_t checksum = zolvik::DictionaryChecksum(bytes.get(), size - 8);
@@ -46,6 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     table.setFiltered(true);
     for (table.first(); !table.eof(); table.next()) table.fieldValue(first_field);
     table.setFiltered(false);
+    // The texts the order carries beside its items, as the lookup reads them.
+    std::vector<std::optional<std::string_view>> carried;
+    table.valuesAtRows(0, table.recordCount(), table.fields().size() > 1 ? 1 : 0, carried);
+    size_t bytes_read = 0;
+    for (const auto& text : carried) {
+      for (const char c : text.value_or("")) bytes_read += static_cast<unsigned char>(c);
+    }
+    if (bytes_read == 1) std::fputc('\n', stderr);  // keeps the reads
     table.last();
     table.edit();
     table.setFieldText(first_field, "AB");
