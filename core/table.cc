@@ -366,6 +366,17 @@ void Table::valuesAtRows(int64_t begin, int64_t end, int field_index,
   }
 }
 
+void Table::prefetchSelection() const {
+  const Impl& t = *impl_;
+  Prefetch(t.declared.data());
+  Prefetch(t.fields.data());
+  Prefetch(t.filter_text.data());
+  Prefetch(t.orders.data());
+  Prefetch(reinterpret_cast<const char*>(t.orders.data()) + 64);
+  Prefetch(reinterpret_cast<const char*>(t.orders.data()) + sizeof(OrderList));
+  Prefetch(reinterpret_cast<const char*>(t.orders.data()) + sizeof(OrderList) + 64);
+}
+
 void Table::prefetchValueAtRow(int64_t row, int field_index) const {
   const Impl& t = *impl_;
   if (!t.open || t.view_kind != Impl::ViewKind::kRange || row < 0 ||

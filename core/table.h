@@ -168,6 +168,9 @@ class Table {
   // fetched in one wave, so that hundreds of rows (a common word held hundreds of times) wait
   // for a few memory latencies instead of a few per row. The field that the order carries beside
   // its items (the other of two) is read from the order, without the records.
+  // Starts fetching the table's own records that selecting an order and a prefix filter reads,
+  // so that after other work their cache misses overlap instead of following one another.
+  void prefetchSelection() const;
   // Starts fetching what valuesAtRows will read for a field at a row, without waiting for it.
   void prefetchValueAtRow(int64_t row, int field_index) const;
   void valuesAtRows(int64_t begin, int64_t end, int field_index,

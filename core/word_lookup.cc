@@ -348,6 +348,8 @@ Found FindWithCaseVariants(const Table& table, std::string_view search) {
 
 void TranslateWord(Table& table, LookupDisplay& display, std::string_view text,
                    std::string_view direction) {
+  // After other work the table's records are far away: they come while the text is folded.
+  table.prefetchSelection();
   const std::optional<Fields> fields = FieldsOfDirection(direction);
   const std::string search = FoldLookupText(text);
   if (fields) {
