@@ -35,6 +35,7 @@
 #include "app/file_saving.h"
 #include "app/settings_file.h"
 #include "bench/dictionary_generator.h"
+#include "core/large_bytes.h"
 #include "core/table.h"
 
 namespace zolvik::bench {
@@ -173,7 +174,8 @@ void BM_LoadRawRead(benchmark::State& state) {
     const int fd = open(d.table_path.c_str(), O_RDONLY);
     const size_t size = static_cast<size_t>(lseek(fd, 0, SEEK_END));
     lseek(fd, 0, SEEK_SET);
-    auto bytes = std::make_unique_for_overwrite<char[]>(size);
+    // Into memory of the kind the table reads its file into (large pages where granted).
+    LargeBytes bytes = AllocateLargeBytes(size);
     size_t done = 0;
     while (done < size) {
       const ssize_t n = read(fd, bytes.get() + done, size - done);
