@@ -145,12 +145,6 @@ uint64_t OrderList::keyAt(size_t rank) const {
   return blocks_[p.block].keys[rank - p.start];
 }
 
-uint64_t OrderList::payloadAt(size_t rank) const {
-  settle();
-  const Position p = locate(rank);
-  return blocks_[p.block].payloads[rank - p.start];
-}
-
 void OrderList::prefetchPayload(size_t rank) const {
   settle();
   const Position p = locate(rank);

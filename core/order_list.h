@@ -60,8 +60,8 @@ class OrderList {
   size_t size() const { return size_; }
   uint32_t entryAt(size_t rank) const;  // rank < size()
   uint64_t keyAt(size_t rank) const;
-  uint64_t payloadAt(size_t rank) const;
-  void prefetchPayload(size_t rank) const;  // starts fetching payloadAt(rank); rank < size()
+  // Starts fetching the payload at a rank, without waiting for it; rank < size().
+  void prefetchPayload(size_t rank) const;
   void setPayload(size_t rank, uint64_t payload);  // rank < size()
 
   // The first rank whose item does not satisfy `before` (size() when all do).

@@ -371,10 +371,12 @@ void Table::prefetchSelection() const {
   Prefetch(t.declared.data());
   Prefetch(t.fields.data());
   Prefetch(t.filter_text.data());
-  Prefetch(t.orders.data());
-  Prefetch(reinterpret_cast<const char*>(t.orders.data()) + 64);
-  Prefetch(reinterpret_cast<const char*>(t.orders.data()) + sizeof(OrderList));
-  Prefetch(reinterpret_cast<const char*>(t.orders.data()) + sizeof(OrderList) + 64);
+  // The first two orders' records (the lookup's), each spanning two cache lines.
+  for (size_t f = 0; f < t.orders.size() && f < 2; ++f) {
+    const char* order = reinterpret_cast<const char*>(&t.orders[f]);
+    Prefetch(order);
+    Prefetch(order + std::min<size_t>(64, sizeof(OrderList) - 1));
+  }
 }
 
 void Table::prefetchValueAtRow(int64_t row, int field_index) const {

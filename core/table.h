@@ -163,16 +163,16 @@ class Table {
   // `text` in byte order (a null field comes before every text); `to` when all do. A binary
   // search, as rowsWithPrefix.
   int64_t firstRowNotBefore(std::string_view text, int64_t from, int64_t to) const;
-  // Appends to `out` the values of a field at the rows [begin, end) (clamped into the view), in
-  // row order, as valueAtRow gives them. The rows' records, and then their texts, are each
-  // fetched in one wave, so that hundreds of rows (a common word held hundreds of times) wait
-  // for a few memory latencies instead of a few per row. The field that the order carries beside
-  // its items (the other of two) is read from the order, without the records.
   // Starts fetching the table's own records that selecting an order and a prefix filter reads,
   // so that after other work their cache misses overlap instead of following one another.
   void prefetchSelection() const;
   // Starts fetching what valuesAtRows will read for a field at a row, without waiting for it.
   void prefetchValueAtRow(int64_t row, int field_index) const;
+  // Appends to `out` the values of a field at the rows [begin, end) (clamped into the view), in
+  // row order, as valueAtRow gives them. The rows' records, and then their texts, are each
+  // fetched in one wave, so that hundreds of rows (a common word held hundreds of times) wait
+  // for a few memory latencies instead of a few per row. The field that the order carries beside
+  // its items (the other of two) is read from the order, without the records.
   void valuesAtRows(int64_t begin, int64_t end, int field_index,
                     std::vector<std::optional<std::string_view>>& out) const;
   // False when no text stored in the table holds a letter a to z, so that upper-casing (a to z

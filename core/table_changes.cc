@@ -68,7 +68,7 @@ void Table::Impl::post() {
     // The order that carries a changed field's texts beside its items, once every field is in
     // its new place.
     for (const size_t f : changed) {
-      const size_t carrier = (f + field_count - 1) % field_count;
+      const size_t carrier = carrierField(f);
       orders[carrier].setPayload(rankOf(carrier, entry), payloadOf(entry, carrier));
     }
   }

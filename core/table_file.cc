@@ -60,11 +60,6 @@ struct Layout {
   uint64_t file_size;
 };
 
-// The field whose records an order of `field` carries beside its items.
-constexpr uint64_t CompanionField(uint64_t field, uint64_t field_count) {
-  return (field + 1) % field_count;
-}
-
 // Callers keep field_count <= kMaxFields, entry_count <= kMaxEntries and arena_size <=
 // kMaxArenaSize, so no sum or product below can overflow 64 bits.
 Layout ComputeLayout(uint64_t definitions_end, uint64_t field_count, uint64_t entry_count,
@@ -77,6 +72,14 @@ Layout ComputeLayout(uint64_t definitions_end, uint64_t field_count, uint64_t en
                         (companions ? entry_count * sizeof(TextRef) : 0);
   layout.file_size = layout.orders_offset + field_count * layout.order_stride + kChecksumSize;
   return layout;
+}
+
+// Whether a record names a text beyond the arena or wider than its field (a null one never does).
+// Without branches: the validation runs it over millions of records.
+inline bool OutsideBounds(const TextRef& r, uint64_t width, uint64_t arena) {
+  const uint64_t length = r.length;
+  const uint64_t offset = r.offset;
+  return (length != kNullLength) & ((length > width) | (offset + length > arena));
 }
 
 // Empty when the definitions keep the limits, else what is wrong.
@@ -277,9 +280,7 @@ class StreamingValidator {
     bool bad = false;
     for (uint64_t i = 0; i < pieces; i += field_count_) {
       for (uint32_t f = 0; f < field_count_; ++f) {
-        const uint64_t length = r[i + f].length;
-        const uint64_t offset = r[i + f].offset;
-        bad |= (length != kNullLength) & ((length > widths_[f]) | (offset + length > arena));
+        bad |= OutsideBounds(r[i + f], widths_[f], arena);
       }
     }
     if (bad) throw damaged();
@@ -341,9 +342,7 @@ class StreamingValidator {
         const uint64_t arena = arena_size_;
         bool bad = false;
         for (uint64_t i = order_index_; i < arrived; ++i) {
-          const uint64_t length = r[i].length;
-          const uint64_t offset = r[i].offset;
-          bad |= (length != kNullLength) & ((length > width) | (offset + length > arena));
+          bad |= OutsideBounds(r[i], width, arena);
         }
         if (bad) throw damaged();
         order_index_ = arrived;

@@ -32,6 +32,16 @@ inline constexpr uint32_t kMaxFieldWidth = 1u << 20;
 inline constexpr uint64_t kMaxEntries = 0xFFFFFFF0u;  // entry numbers are 32-bit
 inline constexpr uint64_t kMaxArenaSize = 0xFFFFFFFFu;  // arena offsets are 32-bit
 
+// The field whose records a stored order of `field` carries beside its items, and the field whose
+// order carries the records of `field`: the next field and the one before it, cyclically (the
+// other of two; the field itself when there is one).
+constexpr size_t CompanionField(size_t field, size_t field_count) {
+  return (field + 1) % field_count;
+}
+constexpr size_t CarrierField(size_t field, size_t field_count) {
+  return (field + field_count - 1) % field_count;
+}
+
 // The checksum of the format: 64 bits, four independent multiply-rotate lanes over 8-byte words,
 // so that it runs at memory speed. Not cryptographic; it catches damage, not forgery.
 uint64_t DictionaryChecksum(const void* data, size_t size);

@@ -192,8 +192,10 @@ struct Table::Impl {
     return const_cast<Impl*>(this)->ref(entry, field);
   }
   Text text(uint32_t entry, size_t field) const { return textOf(ref(entry, field)); }
-  // The field whose texts order `field` carries beside its items: the next one, the other of two.
-  size_t companionField(size_t field) const { return (field + 1) % fields.size(); }
+  // The field whose texts order `field` carries beside its items, and the field whose order
+  // carries the texts of `field` (table_file.h).
+  size_t companionField(size_t field) const { return CompanionField(field, fields.size()); }
+  size_t carrierField(size_t field) const { return CarrierField(field, fields.size()); }
   uint64_t payloadOf(uint32_t entry, size_t field) const {
     return table_detail::PackRef(ref(entry, companionField(field)));
   }

@@ -114,7 +114,7 @@ void Table::Impl::layOutArena(const std::vector<uint32_t>& renumbered, const std
   arena.reserve(size);
   records.assign(size_t{t.live_count} * field_count, TextRef{0, kNullLength});
   for (size_t f = 0; f < field_count; ++f) {
-    const size_t by = (f + field_count - 1) % field_count;
+    const size_t by = t.carrierField(f);
     // Every live entry is in each order exactly once, so every record is written once.
     t.orders[by].forEachBlock([&](const uint32_t* entries, const uint64_t*, size_t n) {
       for (size_t i = 0; i < n; ++i) {
