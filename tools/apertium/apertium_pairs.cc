@@ -42,8 +42,10 @@ bool Has(const Analysis& analysis, std::string_view tag) {
   return std::find(analysis.tags.begin(), analysis.tags.end(), tag) != analysis.tags.end();
 }
 
-// Letters (any script, as UTF-8 bytes from 0x80 up), blanks, hyphens and apostrophes.
+// Letters (any script, as UTF-8 bytes from 0x80 up), blanks, hyphens and apostrophes, starting
+// with a letter (not a suffix such as "-ih").
 bool IsWordText(std::string_view text) {
+  if (text.empty() || text[0] == ' ' || text[0] == '-' || text[0] == '\'') return false;
   bool letter = false;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -89,6 +91,8 @@ Generated CitationForm(const TransducerFile& generator, const Analysis& serbian)
   std::set<std::string> distinct;
   int best_score = 0;
   std::size_t best_tags = 0;
+  bool reflexive = false;
+  bool other = false;
   for (const PathSides& form : forms) {
     if (form.right.empty()) continue;
     distinct.insert(form.right);
@@ -105,7 +109,13 @@ Generated CitationForm(const TransducerFile& generator, const Analysis& serbian)
       best_score = score;
       best_tags = added.tags.size();
     }
+    if (std::find(tags.begin(), tags.end(), "inf") != tags.end()) {
+      (std::find(tags.begin(), tags.end(), "ref") != tags.end() ? reflexive : other) = true;
+    }
   }
+  // A verb the generator knows only as reflexive is cited with its "se" (bojati se, događati se);
+  // one with transitive forms as well is cited without (bojati: to paint).
+  if (reflexive && !other && !generated.form.empty()) generated.form += " se";
   generated.distinct_forms = distinct.size();
   return generated;
 }
@@ -121,14 +131,13 @@ bool IsInflectedForm(const Analysis& analysis) {
 
 // The Serbo-Croatian lemmas hold the ijekavian reflex of the old vowel: "ije" and "je" after a
 // consonant (lijep, mjesto, djeca, rječnik). Their ekavian counterparts, the same word with "e".
-// With `after_consonant` false, only "ije" is changed.
-std::string Ekavian(std::string_view lemma, bool after_consonant = true) {
+std::string Ekavian(std::string_view lemma) {
   std::string ekavian;
   for (std::size_t i = 0; i < lemma.size(); ++i) {
     if (lemma.substr(i, 3) == "ije" && i > 0) {
       ekavian += 'e';
       i += 2;
-    } else if (after_consonant && lemma.substr(i, 2) == "je" && i > 0 &&
+    } else if (lemma.substr(i, 2) == "je" && i > 0 &&
                std::string_view("bcdghmprstvz").find(lemma[i - 1]) != std::string_view::npos &&
                !(i >= 2 && (lemma.substr(i - 2, 2) == "dž"))) {
       ekavian += 'e';
@@ -138,6 +147,19 @@ std::string Ekavian(std::string_view lemma, bool after_consonant = true) {
     }
   }
   return ekavian;
+}
+
+// Whether a form still holds the ijekavian reflex after "t", "m", "v", "p", "h" or "c" where no
+// ekavian form was found: the Croatian words of the data (vjerojatan, utjecaj, tjedan), not
+// Serbian. "Sovjet" is a loan word with a "j" of its own.
+bool KeepsIjekavianReflex(std::string_view form) {
+  for (std::size_t i = 0; i + 2 < form.size(); ++i) {
+    if (std::string_view("tmvphc").find(form[i]) != std::string_view::npos &&
+        form.substr(i + 1, 2) == "je" && !(i >= 2 && form.substr(i - 2, 6) == "sovjet")) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool EndsWith(std::string_view text, std::string_view end) { return text.ends_with(end); }
@@ -162,6 +184,22 @@ std::string LemmaAsCitationForm(const std::string& lemma, const Analysis& serbia
   return spelling.accepts(lemma) ? lemma : std::string();
 }
 
+// Whether the English generator knows the lemma with its first tag, the part of speech; in
+// either letter case of its first letter, as the generator keeps the names of peoples and
+// languages in small letters. A phrase is taken as it is: the generator holds its words apart.
+bool KnownEnglish(const TransducerFile& english_generator, const Analysis& english) {
+  if (english.tags.empty() || english.lemma.find_first_of("# ") != std::string::npos) return true;
+  const std::string pos = "<" + english.tags[0] + ">";
+  std::string other_case = english.lemma;
+  other_case[0] = static_cast<char>(other_case[0] >= 'A' && other_case[0] <= 'Z'
+                                        ? other_case[0] + 32
+                                        : (other_case[0] >= 'a' && other_case[0] <= 'z'
+                                               ? other_case[0] - 32
+                                               : other_case[0]));
+  return !english_generator.tagCompletions(english.lemma + pos).empty() ||
+         !english_generator.tagCompletions(other_case + pos).empty();
+}
+
 bool SameWord(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -174,7 +212,8 @@ bool SameWord(std::string_view a, std::string_view b) {
 }  // namespace
 
 ApertiumWords ReadApertiumWords(const TransducerFile& bilingual, const TransducerFile& generator,
-                                const SpellingDictionary& spelling) {
+                                const SpellingDictionary& spelling,
+                                const TransducerFile* english_generator) {
   ApertiumWords words;
   std::set<std::string> rejected;
   for (const PathSides& entry : bilingual.wordPaths()) {
@@ -200,18 +239,31 @@ ApertiumWords ReadApertiumWords(const TransducerFile& bilingual, const Transduce
       drop(kDroppedNotWord);
       continue;
     }
+    if (Has(serbian, "num") && english_text.find_first_of(" -") != std::string::npos) {
+      drop(kDroppedCompoundNumeral);
+      continue;
+    }
+    if (english_generator != nullptr && !KnownEnglish(*english_generator, english)) {
+      drop(kDroppedEnglishUnknown);
+      continue;
+    }
     const Generated generated = CitationForm(generator, serbian);
     std::string form;
     if (!generated.form.empty() && IsWordText(generated.form) &&
         spelling.accepts(generated.form)) {
       form = generated.form;
-      // The generator leaves some words and phrases as the lemma has them (prije, u to vrijeme).
-      if (const std::string ekavian = Ekavian(form, false);
+      // The generator leaves some words and phrases as the lemma has them (prije, u to vrijeme,
+      // sjenka); their ekavian form is taken where the spelling dictionary knows it.
+      if (const std::string ekavian = Ekavian(form);
           ekavian != form && spelling.accepts(ekavian)) {
         form = ekavian;
       }
     } else if (generated.form.empty()) {
       form = LemmaAsCitationForm(WithoutGroupMark(serbian.lemma), serbian, spelling);
+    }
+    if (!form.empty() && KeepsIjekavianReflex(form)) {
+      drop(kDroppedIjekavian);
+      continue;
     }
     if (form.empty()) {
       drop(kDroppedSpelling);

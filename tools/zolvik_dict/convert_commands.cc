@@ -29,6 +29,7 @@ constexpr char kDefaultSrpEng[] = "/usr/share/dictd/freedict-srp-eng";
 constexpr char kApertiumFolder[] = "/usr/share/apertium/apertium-hbs-eng/";
 constexpr char kDefaultBilingual[] = "hbs-eng.autobil.bin";
 constexpr char kDefaultGenerator[] = "eng-hbs_SR.autogen.bin";
+constexpr char kDefaultEnglishGenerator[] = "hbs-eng.autogen.bin";
 constexpr char kDefaultSpelling[] = "/usr/share/hunspell/sr_Latn_RS";
 // How many of the words the spelling dictionary rejected are shown; --rejected lists them all.
 constexpr std::size_t kRejectedShown = 5;
@@ -184,14 +185,19 @@ int FromApertium(const CommandLine& line, std::ostream& out, std::ostream& err) 
       line.value("bilingual").value_or(std::string(kApertiumFolder) + kDefaultBilingual);
   const std::string generator_path =
       line.value("generator").value_or(std::string(kApertiumFolder) + kDefaultGenerator);
+  const std::string english_generator_path =
+      line.value("english-generator")
+          .value_or(std::string(kApertiumFolder) + kDefaultEnglishGenerator);
   const std::string spelling_base = line.value("spelling").value_or(kDefaultSpelling);
   const std::optional<std::string> rejected_path = line.value("rejected");
   const auto output_lock = CheckOutput(out_path, line.flag("force"));
 
   const apertium::TransducerFile bilingual(bilingual_path);
   const apertium::TransducerFile generator(generator_path);
+  const apertium::TransducerFile english_generator(english_generator_path);
   const apertium::SpellingDictionary spelling(spelling_base);
-  const apertium::ApertiumWords words = apertium::ReadApertiumWords(bilingual, generator, spelling);
+  const apertium::ApertiumWords words =
+      apertium::ReadApertiumWords(bilingual, generator, spelling, &english_generator);
 
   std::vector<Article> articles;
   articles.reserve(words.pairs.size());
