@@ -162,6 +162,40 @@ bool KeepsIjekavianReflex(std::string_view form) {
   return false;
 }
 
+// Croatian words that the data gives for Serbian and the Serbian spelling dictionary accepts
+// (it knows the words of every standard variant): the beginnings of words whose Serbian is
+// another word (kruh, not hleb; računalo, not računar; the Croatian months). A form with a word
+// that begins so is dropped. Chosen by hand from the entries; none begins a Serbian word.
+constexpr std::string_view kCroatianBeginnings[] = {
+    "glazb",    "kazališ",  "kolodvor", "krajolik", "križaljk", "križar",   "kruh",
+    "kuhanj",   "kuhar",    "kuhati",   "lipanj",   "listopad", "nazočn",   "neovis",
+    "nogomet",  "obitelj",  "opskrb",   "općin",    "ožujak",   "poduzeć",  "postotak",
+    "pozornost", "preduvet", "prosinac", "računal",  "ravnatelj", "riža",    "rujan",
+    "siječanj", "srpanj",   "studeni",  "sudionik", "suglasn",  "sustav",   "suradn",
+    "sveučiliš", "svećenik", "svećenstv", "svibanj", "tekućin",  "tisuć",    "točk",
+    "travanj",  "tvornic",  "tvrtk",    "uvet",     "veljač",   "vojarn",   "vodoopskrb",
+    "zemljopis", "znanost",  "znanstven", "zrakoplov", "škrinj",  "židov",
+};
+// Whole words, as they begin Serbian ones too (umak; umaknuti is Serbian).
+constexpr std::string_view kCroatianWords[] = {"umak"};
+
+bool HasCroatianWord(std::string_view form) {
+  std::size_t start = 0;
+  while (start < form.size()) {
+    std::size_t end = form.find(' ', start);
+    if (end == std::string_view::npos) end = form.size();
+    const std::string_view word = form.substr(start, end - start);
+    for (const std::string_view beginning : kCroatianBeginnings) {
+      if (word.starts_with(beginning)) return true;
+    }
+    for (const std::string_view whole : kCroatianWords) {
+      if (word == whole) return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
 bool EndsWith(std::string_view text, std::string_view end) { return text.ends_with(end); }
 
 // Whether a lemma the generator does not know can stand as the word's citation form: a verb only
@@ -263,6 +297,10 @@ ApertiumWords ReadApertiumWords(const TransducerFile& bilingual, const Transduce
     }
     if (!form.empty() && KeepsIjekavianReflex(form)) {
       drop(kDroppedIjekavian);
+      continue;
+    }
+    if (!form.empty() && HasCroatianWord(form)) {
+      drop(kDroppedCroatian);
       continue;
     }
     if (form.empty()) {

@@ -32,7 +32,8 @@ struct WordPair {
 //  - the form must be accepted by the Serbian spelling dictionary, else the entry is dropped
 //    and reported with the form that was tried. (The dictionary knows ijekavian words too, so
 //    it is not what makes the words ekavian.) A form that still holds "je" after t, m, v, p,
-//    h or c (vjerojatan, utjecaj) is dropped as ijekavian;
+//    h or c (vjerojatan, utjecaj) is dropped as ijekavian, and one with a Croatian word whose
+//    Serbian is another (kruh, računalo, the Croatian months) as Croatian;
 //  - an entry whose two sides are the same word is kept only as a loan word: one that the
 //    spelling dictionary accepts and the generator declines or conjugates (hotel, hotela, ...).
 // Each drop is counted by its reason; a pair may come more than once.
@@ -59,6 +60,7 @@ inline constexpr char kDroppedCompoundNumeral[] = "a compound numeral";
 inline constexpr char kDroppedEnglishUnknown[] = "English lemma unknown with its part of speech";
 inline constexpr char kDroppedSpelling[] = "rejected by the Serbian spelling dictionary";
 inline constexpr char kDroppedIjekavian[] = "ijekavian, without an ekavian form";
+inline constexpr char kDroppedCroatian[] = "a Croatian word";
 inline constexpr char kDroppedSame[] = "same on both sides, not a loan word";
 
 }  // namespace zolvik::apertium
