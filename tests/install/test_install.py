@@ -252,9 +252,14 @@ class MenuEntryTest(E2ETestCase):
                          "^" + regex_literal(APPLICATION_TITLE) + "$"], env=env,
                         check=False).split()
             return found if found else None
-        poll_until(notice, "the notice", START_TIMEOUT_S, lambda: self.screenshot("no-notice"))
+        boxes = poll_until(notice, "the notice", START_TIMEOUT_S,
+                           lambda: self.screenshot("no-notice"))
         # The program starts all the same, with FreeDict's words and the core vocabulary.
         program.wait_window(OPTIONS_DIALOG, timeout=START_TIMEOUT_S)
+        program.activate(int(boxes[0]))
+        program.keys("Return")
+        poll_until(lambda: notice() is None, "the notice closed", START_TIMEOUT_S,
+                   lambda: self.screenshot("notice-stays"))
         self.assertIn("apertium-hbs-eng hunspell-sr unicode-cldr-core", program.log())
         pairs = self.tool.pairs(os.path.join(home, ".local/share/zolvik", "Zolvik.dat"))
         self.assertIn(("HOUSE", "KU]A"), pairs)
