@@ -1,5 +1,6 @@
 // The clipboard watcher: whatever text the user copies in any program is looked up and shown in
-// the edit of the current mode and direction; plain text alone is put back in its normalised form.
+// the edit of the current mode and direction; plain text alone is put back with its 8-bit form
+// normalised.
 //
 // A tick runs when the platform reports a clipboard change, once at start-up (text that is already
 // on the clipboard is taken at once) and again shortly after a failed tick. Only a platform that
@@ -14,6 +15,7 @@
 #include <QString>
 #include <QTimer>
 
+#include "core/copied_text_direction.h"
 #include "core/errors.h"
 #include "core/letter_folding.h"
 #include "ui/main/main_window.h"
@@ -67,6 +69,7 @@ void TfMain::TakeClipboardRead(const ClipboardRead& read) {
   FlagScope running(clipboard_tick_running_);
 
   std::string normalized;
+  std::string direction = TranslateDirection;
   bool write_back = false;
   std::exception_ptr error;
   if (read.result == Result::kFailed) {
@@ -82,7 +85,15 @@ void TfMain::TakeClipboardRead(const ClipboardRead& read) {
     // cannot hold it as it is (Cyrillic included), not when it is the normalised text already,
     // which would only announce a change of our own.
     const std::optional<std::string> held = ToStoredExact(read.text);
-    write_back = !read.other_formats && held && *held != normalized;
+    // What we put back comes round again: announced as a change, or offered anew by a clipboard
+    // manager that took it over. Putting it back once more would answer each other for ever.
+    const bool ours = read.text == clipboard_written_back_;
+    if (!ours) clipboard_written_back_.reset();
+    // A change that came during the read is newer than this text: it must not be overwritten.
+    write_back = !read.other_formats && held && *held != normalized && !ours &&
+                 !clipboard_tick_pending_;
+    // No English headword holds a Serbian or a Cyrillic letter.
+    direction = CopiedTextDirection(read.text.toStdU32String(), TranslateDirection);
   }
 
   // Also after a failed read: the text (empty then) is acted on like any other, and the error is
@@ -90,10 +101,10 @@ void TfMain::TakeClipboardRead(const ClipboardRead& read) {
   try {
     if (normalized != LastClipboardText) {
       LastClipboardText = normalized;
-      if (TranslateDirection == "E>S" || DictMode == "mode1") Edit1->setText8(normalized);
-      if (TranslateDirection == "S>E" && DictMode == "mode2") Edit2->setText8(normalized);
+      if (direction == "E>S" || DictMode == "mode1") Edit1->setText8(normalized);
+      if (direction == "S>E" && DictMode == "mode2") Edit2->setText8(normalized);
       if (DictMode == "line") Edit3->setText8(normalized);
-      TranslateWord(normalized, TranslateDirection);
+      TranslateWord(normalized, direction);
     }
   } catch (...) {
     if (!error) error = std::current_exception();
@@ -101,7 +112,9 @@ void TfMain::TakeClipboardRead(const ClipboardRead& read) {
   if (write_back) {
     try {
       FlagScope writing(clipboard_writing_);
-      platform_.setClipboardText(FromStored(normalized));
+      // Only the 8-bit text is normalised: programs that paste Unicode get what the user copied.
+      platform_.setClipboardTexts(FromStored(normalized), read.text);
+      clipboard_written_back_ = read.text;
     } catch (...) {
       if (!error) error = std::current_exception();
     }

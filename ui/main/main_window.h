@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include <QRect>
+#include <QString>
 #include <QWidget>
 
 #include "app/file_saving.h"
@@ -274,6 +275,8 @@ class TfMain : public QWidget, public LookupDisplay {
   bool clipboard_tick_running_ = false;  // a tick acts on its text
   bool clipboard_tick_pending_ = false;  // a change arrived during a tick
   bool clipboard_writing_ = false;       // the tick is putting its own text back
+  // The text as the user copied it that the last write-back offered; gone once another comes.
+  std::optional<QString> clipboard_written_back_;
 };
 
 }  // namespace zolvik::ui

@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "ui/platform/qt_platform.h"
 #include "ui/platform/x11_clipboard_reader.h"
+#include "ui/platform/x11_clipboard_writer.h"
 
 #if defined(ZOLVIK_HAVE_XCB)
 #include <xcb/xcb.h>
@@ -162,6 +163,17 @@ void QtPlatform::setClipboardText(const QString& text) {
   clipboard->setText(text, QClipboard::Clipboard);
 }
 
+void QtPlatform::setClipboardTexts(const QString& eight_bit, const QString& unicode) {
+  if (clipboard_writer_ == nullptr) {
+    // Qt makes every text format of one text.
+    setClipboardText(unicode);
+    return;
+  }
+  if (clipboard_writer_->write(eight_bit, unicode) == X11ClipboardWriter::Result::kFailed) {
+    throw Error(kCannotOpenClipboard);
+  }
+}
+
 bool QtPlatform::clipboardNotifies() const {
   // The X11 backend learns of changes through XFixes and the Windows one through a clipboard
   // listener; the headless backends keep a clipboard of their own that nobody else changes.
@@ -177,6 +189,7 @@ void QtPlatform::startClipboardNotifications() {
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {
     XFixesClipboardWatch::Install(this);
     clipboard_reader_ = X11ClipboardReader::Create(this);
+    clipboard_writer_ = X11ClipboardWriter::Create(this);
   }
 #endif
 }
