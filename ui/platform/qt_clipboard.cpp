@@ -158,6 +158,13 @@ void QtPlatform::readClipboard(std::function<void(const ClipboardRead&)> done) {
 }
 
 void QtPlatform::setClipboardText(const QString& text) {
+  // On X11 our own owner holds it, as it holds the watcher's texts: Qt, owning the clipboard at
+  // the end, would hold up the exit for up to 5 s waiting for a clipboard manager to take it.
+  if (clipboard_writer_ != nullptr) {
+    const X11ClipboardWriter::Result result = clipboard_writer_->write(text, text);
+    if (result == X11ClipboardWriter::Result::kFailed) throw Error(kCannotOpenClipboard);
+    if (result == X11ClipboardWriter::Result::kOwned) return;
+  }
   QClipboard* clipboard = SystemClipboard();
   if (clipboard == nullptr) throw Error(kCannotOpenClipboard);
   clipboard->setText(text, QClipboard::Clipboard);
