@@ -10,6 +10,7 @@
 
 #include "core/errors.h"
 #include "core/table.h"
+#include "state/word_tables.h"
 #include "tests/ui/fake_platform.h"
 #include "tests/ui/test_support.h"
 #include "ui/main/main_window.h"
@@ -26,7 +27,9 @@ class ClipboardWatcherTest : public ::testing::Test {
   void SetUp() override { MakeWindow(); }
 
   void MakeWindow() {
-    window_ = std::make_unique<TfMain>(platform_);
+    window_.reset();
+    tables_ = std::make_unique<WordTables>();
+    window_ = std::make_unique<TfMain>(platform_, *tables_);
     Table& table = window_->dsZolvik;
     FillTable(table, {{"FOREST", "[UMA"}, {"HOUSE", "KU]A"}, {"TREE", "DRVO"}});
     Settle();  // the start-up tick
@@ -52,6 +55,7 @@ class ClipboardWatcherTest : public ::testing::Test {
   bool LookedUp() { return w().Edit4->text8() != kNoLookup; }
 
   FakePlatform platform_;
+  std::unique_ptr<WordTables> tables_;
   std::unique_ptr<TfMain> window_;
 };
 
@@ -386,7 +390,8 @@ TEST(ClipboardWatcherStartTest, TakesTheTextAlreadyOnTheClipboard) {
   FakePlatform platform;
   platform.clipboard = QStringLiteral("house");
   platform.clipboard_has_text = true;
-  TfMain window(platform);
+  WordTables tables;
+  TfMain window(platform, tables);
   window.DictMode = "mode2";
   window.TranslateDirection = "E>S";
 
@@ -397,7 +402,8 @@ TEST(ClipboardWatcherStartTest, TakesTheTextAlreadyOnTheClipboard) {
 TEST(ClipboardWatcherStartTest, PollsWhenThePlatformGivesNoNotification) {
   FakePlatform platform;
   platform.notifies = false;
-  TfMain window(platform);
+  WordTables tables;
+  TfMain window(platform, tables);
   window.DictMode = "mode2";
   window.TranslateDirection = "S>E";
   QCoreApplication::processEvents();  // the start-up tick, with nothing on the clipboard yet
