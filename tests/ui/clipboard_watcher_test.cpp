@@ -13,6 +13,7 @@
 #include "state/word_tables.h"
 #include "tests/ui/fake_platform.h"
 #include "tests/ui/test_support.h"
+#include "ui/main/clipboard_watcher.h"
 #include "ui/main/main_window.h"
 #include "ui/main/word_edit.h"
 
@@ -414,6 +415,30 @@ TEST(ClipboardWatcherStartTest, PollsWhenThePlatformGivesNoNotification) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return window.LastClipboardText == "ku}a"; }));
   EXPECT_EQ(window.Edit2->text8(), "ku}a");
   EXPECT_EQ(platform.clipboard, QStringLiteral("ku}a"));
+}
+
+// The watcher on its own, as any window would use it.
+TEST(ClipboardWatcherAloneTest, AnswerThatArrivesAfterTheWatcherIsGoneIsDropped) {
+  FakePlatform platform;
+  platform.clipboard = QStringLiteral("  house");  // a live watcher would put back "house"
+  platform.clipboard_has_text = true;
+  platform.hold_reads = true;
+  std::vector<std::string> looked_up;
+  auto watcher = std::make_unique<ClipboardWatcher>(
+      platform, [] { return true; },
+      [&looked_up](const std::string& text) { looked_up.push_back(text); }, nullptr);
+  ClipboardWatcher* alive = watcher.get();
+  QObject::connect(alive->trigger(), &QTimer::timeout, alive, [alive] { alive->tick(); });
+  watcher->start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return platform.readHeld(); }));
+
+  watcher.reset();
+  platform.hold_reads = false;
+  platform.finishHeldRead();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(looked_up.empty());
+  EXPECT_EQ(platform.clipboard, QStringLiteral("  house"));  // nothing written back either
+  EXPECT_TRUE(platform.errors.isEmpty());
 }
 
 }  // namespace

@@ -15,9 +15,9 @@ struct ClipboardRead;
 
 // Watches the system clipboard for the main window: whatever text the user copies in any program
 // is handed, in its stored and normalised form, to `look_up`; plain text alone is put back in that
-// form. It owns its trigger, the timer whose ticks run tick(), and the state of the tick under
-// way; the reads themselves go through the platform (Platform::readClipboard), which never waits on
-// the clipboard's owner, so a hung owner cannot freeze the window.
+// form. It owns its trigger (trigger()) and the state of the tick under way; the reads themselves
+// go through the platform (Platform::readClipboard), which never waits on the clipboard's owner,
+// so a hung owner cannot freeze the window.
 //
 // A tick runs when the platform reports a change, once at start (the text already on the clipboard
 // is taken at once) and again shortly after a failed tick; only a platform that reports no changes
@@ -31,6 +31,8 @@ class ClipboardWatcher : public QObject {
   ClipboardWatcher(Platform& platform, std::function<bool()> switched_on,
                    std::function<void(const std::string&)> look_up, QObject* parent);
 
+  // The timer whose ticks are to run tick(): its owner connects it to the handler that does (the
+  // main window's Timer1Timer), so that every tick goes through the window's handler.
   QTimer* trigger() const { return trigger_; }
   // Hooks the platform's change notification (or starts the fallback poll) and runs the first
   // tick from the event loop. Once; later calls do nothing.
