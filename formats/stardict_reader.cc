@@ -252,7 +252,8 @@ void ForEachIdxEntry(std::string_view data, int offset_bits, const std::string& 
     if (end == std::string_view::npos || data.size() - (end + 1) < number_bytes) {
       throw Error(where() + ": the index ends inside the entry");
     }
-    if (end == pos) throw Error(where() + ": the headword is empty");
+    // An entry without a headword is well formed, only useless: the pairs leave it out and
+    // count it, as they do an article without a translation.
     take(data.substr(pos, end - pos), BigEndian(data.substr(end + 1, number_bytes - 4)),
          BigEndian(data.substr(end + 1 + number_bytes - 4, 4)));
     ++count;
