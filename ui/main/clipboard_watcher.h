@@ -17,9 +17,11 @@ struct ClipboardRead;
 
 // Watches the system clipboard for the main window: whatever text the user copies in any program
 // is handed, in its stored and normalised form and as it was copied, to `look_up`; plain text alone
-// is put back with its 8-bit form normalised, its Unicode forms as the user copied it. It owns its trigger (trigger()) and the state of the tick under way; the reads themselves
-// go through the platform (Platform::readClipboard), which never waits on the clipboard's owner,
-// so a hung owner cannot freeze the window.
+// is put back with its 8-bit form normalised and its Unicode forms as the user copied it, once:
+// that text coming round again (announced, or offered anew by a clipboard manager) is not put
+// back again. It owns its trigger (trigger()) and the state of the tick under way; the reads
+// themselves go through the platform (Platform::readClipboard), which never waits on the
+// clipboard's owner, so a hung owner cannot freeze the window.
 //
 // A tick runs when the platform reports a change, once at start (the text already on the clipboard
 // is taken at once) and again shortly after a failed tick; only a platform that reports no changes
