@@ -102,6 +102,13 @@ class InstalledFilesTest(unittest.TestCase):
         for program in ("zolvik", "zolvik-dict", "zolvik-start"):
             self.assertTrue(os.access(self.path("usr/bin/" + program), os.X_OK), program)
 
+    def test_only_the_dictionary_tool_links_the_apertium_and_spelling_libraries(self):
+        def libraries(program):
+            return run(["ldd", self.path("usr/bin/" + program)])
+        for library in ("liblttoolbox", "libhunspell"):
+            self.assertIn(library, libraries("zolvik-dict"))
+            self.assertNotIn(library, libraries("zolvik"))
+
     def test_desktop_entry_is_valid_and_names_the_program_in_both_languages(self):
         require("desktop-file-validate")
         run(["desktop-file-validate", self.path(f"usr/share/applications/{APP_ID}.desktop")])
@@ -152,8 +159,14 @@ class DebianPackageTest(unittest.TestCase):
         for package in ("libqt6core6", "libqt6gui6", "libqt6widgets6", "qt6-qpa-plugins",
                         "fonts-dejavu-core", "zlib1g"):
             self.assertIn(package, depends)
+        # The tool's libraries for the Apertium data and the spelling check.
+        for package in ("liblttoolbox3", "libhunspell-1.7-0"):
+            self.assertIn(package, depends)
+        # The starter dictionary's sources, which the first start does without when it must.
         self.assertEqual(self.field("Recommends"), ["dict-freedict-eng-srp",
-                                                     "dict-freedict-srp-eng"])
+                                                     "dict-freedict-srp-eng", "apertium-hbs-eng",
+                                                     "hunspell-sr", "unicode-cldr-core",
+                                                     "python3"])
 
     def test_holds_the_installed_files(self):
         listing = run(["dpkg-deb", "--contents", self.deb]).splitlines()
