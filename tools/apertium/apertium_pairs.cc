@@ -174,7 +174,9 @@ constexpr std::string_view kCroatianBeginnings[] = {
     "siječanj", "srpanj",   "studeni",  "sudionik", "suglasn",  "sustav",   "suradn",
     "sveučiliš", "svećenik", "svećenstv", "svibanj", "tekućin",  "tisuć",    "točk",
     "travanj",  "tvornic",  "tvrtk",    "uvet",     "veljač",   "vojarn",   "vodoopskrb",
-    "zemljopis", "znanost",  "znanstven", "zrakoplov", "škrinj",  "židov",
+    "zemljopis", "znanost",  "znanstven", "zrakoplov", "škrinj",  "židov",    "općenit",
+    "spremnik", "spremnic", "stajališt", "umirovlj", "predložak", "slavensk", "fizikaln",
+    "suvremen", "tiskan",   "tiskati",  "izvješć",  "priopć",
 };
 // Whole words, as they begin Serbian ones too (umak; umaknuti is Serbian).
 constexpr std::string_view kCroatianWords[] = {"umak"};
