@@ -2,6 +2,10 @@
 the options opened and cancelled, the layout switched, the menu opened and the program quit, with
 no mouse event at all."""
 
+import os
+import shutil
+import subprocess
+import tempfile
 import time
 import unittest
 
@@ -79,6 +83,31 @@ class KeyboardOnlyTest(E2ETestCase):
         self.assertIn(b"DictMode=line\r\n", settings)
         self.assertIn(b"TranslateDirection=E>S\r\n", settings)
         self.assertIn(("BIRD", "PTICA"), self.tool.pairs(self.path("UserDB.dat")))
+        self.assertFalse(os.path.exists(self.path("Zolvik.lock")), "a clean close left the lock")
+
+
+class CommandLineTest(unittest.TestCase):
+    """The program started where no window can be shown."""
+
+    def test_without_a_display_it_says_so_in_one_line_whatever_its_arguments(self):
+        program = os.environ.get("ZOLVIK")
+        if not program:
+            raise unittest.SkipTest("ZOLVIK is not set (the path of the program)")
+        folder = tempfile.mkdtemp(prefix="zolvik-e2e-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        env = dict(os.environ, HOME=folder)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+            env.pop(name, None)
+        for args in ([], ["--help"], ["--version", "x"]):
+            with self.subTest(args=args):
+                done = subprocess.run([program, *args], cwd=folder, env=env, capture_output=True,
+                                      text=True, timeout=30)
+                self.assertEqual(done.returncode, 1)
+                self.assertEqual(done.stdout, "")
+                lines = done.stderr.splitlines()
+                self.assertEqual(len(lines), 1, done.stderr)
+                self.assertIn("DISPLAY is not set", lines[0])
+                self.assertEqual(os.listdir(folder), [])
 
 
 if __name__ == "__main__":
