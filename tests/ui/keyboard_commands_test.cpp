@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -149,6 +150,35 @@ TEST_F(KeyboardCommandsTest, MenuKeyAndShiftF10OpenTheProgramsMenuBesideTheFocus
       w.PopupMenu1->hide();
     }
   }
+}
+
+// The current row looks different while the grid has the keyboard focus, and only then.
+TEST_F(KeyboardCommandsTest, TheGridShowsWhenItHasTheFocus) {
+  const auto current_row = [this] {
+    w.DBGrid1->viewport()->repaint();
+    const QModelIndex current = w.DBGrid1->currentIndex();
+    const QRect row = w.DBGrid1->visualRect(current) |
+                      w.DBGrid1->visualRect(current.siblingAtColumn(1));
+    return w.DBGrid1->viewport()->grab(row).toImage();
+  };
+  // A dotted frame in the selection's text colour, one pixel inside the row: along its top line
+  // every other pixel has that colour.
+  const auto frame_dots = [this](const QImage& row) {
+    const QRgb dot = w.DBGrid1->palette().color(QPalette::HighlightedText).rgb();
+    int dots = 0;
+    for (int x = 0; x < row.width(); ++x) dots += row.pixel(x, 1) == dot ? 1 : 0;
+    return dots;
+  };
+  Prepare(w.Edit1);
+  ASSERT_TRUE(w.DBGrid1->currentIndex().isValid());
+  const QImage unfocused = current_row();
+  Prepare(w.DBGrid1);
+  ASSERT_TRUE(w.DBGrid1->hasFocus());
+  const QImage focused = current_row();
+  EXPECT_GT(frame_dots(focused), focused.width() / 3);
+  EXPECT_EQ(frame_dots(unfocused), 0);
+  Prepare(w.Edit1);
+  EXPECT_EQ(current_row(), unfocused);
 }
 
 }  // namespace
