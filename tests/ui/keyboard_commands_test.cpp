@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "state/word_tables.h"
 #include "tests/ui/fake_platform.h"
 #include "tests/ui/test_support.h"
 #include "ui/main/main_window.h"
@@ -58,7 +59,8 @@ class KeyboardCommandsTest : public ::testing::Test {
   QTemporaryDir dir_;
   QString old_dir_;
   FakePlatform p;
-  TfMain w{p};
+  WordTables tables;
+  TfMain w{p, tables};
 };
 
 TEST_F(KeyboardCommandsTest, EveryCommandHasAKeyThatTypesNothing) {
