@@ -108,8 +108,9 @@ TEST_F(MainWindowTest, ControlsAtTheirDesignedPlaces) {
 
 TEST_F(MainWindowTest, OnlyTheSpeedButtonsAndTheSmallPictureHaveHints) {
   const std::pair<QWidget*, std::string> hinted[] = {
-      {w.sbAdd, "Add words"}, {w.sbEdit, "Edit words"}, {w.sbTop, "Alway on top (on/off)"},
-      {w.sbOpt, "Options"},   {w.sbInfo, "Info"},       {w.sbMin, "Minimize"},
+      {w.sbAdd, "Add words (Ctrl+N)"}, {w.sbEdit, "Edit words (F2)"},
+      {w.sbTop, "Alway on top (on/off) (Ctrl+T)"}, {w.sbOpt, "Options (Ctrl+O)"},
+      {w.sbInfo, "Info (F1)"}, {w.sbMin, "Minimize (Ctrl+M)"},
       {w.Image3, std::string("Zolvik V2.0 - ") + kMakerName + " - " + kWebPageUrl},
   };
   for (const auto& [control, hint] : hinted) EXPECT_EQ(control->toolTip().toStdString(), hint);
@@ -155,7 +156,6 @@ TEST_F(MainWindowTest, PopupMenuAsDesigned) {
   }
   for (QAction* command : {w.Copy1, w.AddWord1, w.EditMenu, w.Options1, w.About1, w.Exit1}) {
     EXPECT_FALSE(command->isCheckable()) << command->text().toStdString();
-    EXPECT_TRUE(command->shortcut().isEmpty());
   }
   // The stay-on-top item shows a radio dot: it is alone in a group that may be left empty.
   ASSERT_NE(w.Alwayontop1->actionGroup(), nullptr);

@@ -182,6 +182,11 @@ int Merge(const CommandLine& line, std::ostream& out, std::ostream& err) {
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) throw UsageError{"no command given", ""};
   const std::string& first = args[0];
+  if (first == "--version" || first == "-V") {
+    if (args.size() > 1) throw UsageError{"'--version' takes no arguments", ""};
+    out << "zolvik-dict " << ZOLVIK_VERSION << "\n";
+    return kDictToolOk;
+  }
   if (first == "--help" || first == "-h" || first == "help") {
     if (args.size() == 1) {
       out << GeneralHelp();

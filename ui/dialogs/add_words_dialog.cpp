@@ -124,11 +124,8 @@ void TfAdd::BuildControls() {
   Button1->setGeometry(224, 16, 75, 25);
   Button2 = new QPushButton(QStringLiteral("&Close"), this);
   Button2->setGeometry(224, 56, 75, 25);
-  // A dialog's push buttons are Enter's target by default; here no button reacts to Enter.
-  for (QPushButton* button : {Button1, Button2}) {
-    button->setAutoDefault(false);
-    button->setDefault(false);
-  }
+  // Enter presses the focused button, or the confirm button wherever else the focus is.
+  Button1->setDefault(true);
   setTabOrder(Edit1, Edit2);
   setTabOrder(Edit2, Button1);
   setTabOrder(Button1, Button2);
@@ -266,8 +263,12 @@ void TfAdd::Button1Click() {
     if (!reminder.empty()) main_.platform().showWarning(FromStored(reminder));
   }
 
-  // 7. "add" stays open for the next pair.
-  if (EntryKind == "edit") accept();
+  // 7. "add" stays open for the next pair, which is typed from the English edit again.
+  if (EntryKind == "edit") {
+    accept();
+  } else {
+    Edit1->setFocus();
+  }
 }
 
 void TfAdd::Button2Click() { reject(); }

@@ -90,6 +90,7 @@ TfMain::TfMain(Platform& platform, WordTables& tables, QWidget* parent)
   platform_.setBorderStyle(this, BorderStyle::kSizeableToolWindow);
   BuildControls();
   BuildMenu();
+  BindCommandKeys();
   ApplyWidthLimits();
 
   DataSource1 = new GridModel(this);
@@ -207,7 +208,7 @@ void TfMain::BuildControls() {
   DBGrid1->onRelease = Guarded(platform_, [this] { DBGrid1MouseUp(); });
   DBGrid1->onDoubleClick = Guarded(platform_, [this] { DBGrid1DblClick(); });
   DBGrid1->onDeleteRequested = Guarded(platform_, [this] { DBGrid1DeleteRequested(); });
-  DBGrid1->onMenuRequested = Guarded(platform_, [this] { OpenMenuAtCursor(); });
+  DBGrid1->onMenuRequested = Guarded(platform_, [this] { OpenMenuFromKeyboard(); });
 
   // The form's surfaces report their mouse to the window; the edits and the grid keep theirs.
   for (QWidget* surface : std::initializer_list<QWidget*>{Image1, Image2, Image3, Label1, Label2,
@@ -385,7 +386,9 @@ void TfMain::mouseReleaseEvent(QMouseEvent* event) {
 void TfMain::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
   // The mouse opens the menu on the right button's release; the keyboard's menu key opens it now.
-  if (event->reason() != QContextMenuEvent::Mouse) OpenMenuAtCursor();
+  if (event->reason() != QContextMenuEvent::Mouse) {
+    RunGuarded(platform_, [this] { OpenMenuFromKeyboard(); });
+  }
 }
 
 // --- outer bounds ----------------------------------------------------------------------------

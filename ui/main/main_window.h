@@ -46,6 +46,7 @@ struct InterfaceCaptions;
 //   interface_language.cpp  ApplyEnglishCaptions, ApplySerbianCaptions
 //   lookup_controls.cpp     key filter and Enter, grid double-click, Copy, direction
 //   clipboard_watcher.cpp   Timer1Timer, the watcher it runs (clipboard_watcher.h), a copied text
+//   keyboard_commands.cpp   the commands' shortcuts, the popup menu from the keyboard
 //   main_window_lifecycle.cpp   FormCreate, FormClose, the end of the desktop session
 //   ui/dialogs/*.cpp        the commands that open the dialogs
 //
@@ -147,6 +148,8 @@ class TfMain : public QWidget, public LookupDisplay {
   QAction* Options1 = nullptr;
   QAction* About1 = nullptr;
   QAction* Exit1 = nullptr;
+  QAction* MinimizeKey = nullptr;  // the "M" button's key (no menu item)
+  QAction* MenuKey = nullptr;      // Shift+F10: the popup menu
 
   // --- lookup (core TranslateWord on dsZolvik with this window as its display) ---------------
   void TranslateWord(std::string_view text, std::string_view direction);
@@ -238,6 +241,10 @@ class TfMain : public QWidget, public LookupDisplay {
   void BuildControls();
   void BuildMenu();
   void OpenMenuAtCursor();
+  // keyboard_commands.cpp
+  void BindCommandKeys();
+  void ShowKeysInHints();  // after every setting of the buttons' hints
+  void OpenMenuFromKeyboard();
   static void FitLabel(QLabel* label);
   // Common steps of the four mode switches.
   void PlaceCentred(const QRect& place);
