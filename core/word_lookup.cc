@@ -346,8 +346,10 @@ Found FindWithCaseVariants(const Table& table, std::string_view search) {
 
 }  // namespace
 
-void TranslateWord(Table& table, LookupDisplay& display, std::string_view text,
-                   std::string_view direction) {
+void TranslateWord(Table& table, std::string_view text, std::string_view direction,
+                   LookupResult& result) {
+  result.reached = LookupResult::Reached::kStart;
+  result.row = -1;
   // After other work the table's records are far away: they come while the text is folded.
   table.prefetchSelection();
   const std::optional<Fields> fields = FieldsOfDirection(direction);
@@ -362,7 +364,8 @@ void TranslateWord(Table& table, LookupDisplay& display, std::string_view text,
                                        std::string_view(search).substr(0, 2));
     }
   }
-  display.clearTranslations();
+  result.translations.clear();
+  result.reached = LookupResult::Reached::kLineEmptied;
 
   if (search.size() == 1) {
     table.setFiltered(true);
@@ -371,7 +374,7 @@ void TranslateWord(Table& table, LookupDisplay& display, std::string_view text,
   } else if (search.size() >= 2) {
     table.setFiltered(true);
     table.first();
-    display.detachGrid();
+    result.reached = LookupResult::Reached::kScan;
     if (!fields) {
       // Without a direction no word is read, so no entry scores: a scan would end on the last
       // entry of the view, past its end.
@@ -388,25 +391,21 @@ void TranslateWord(Table& table, LookupDisplay& display, std::string_view text,
           table.moveToRow(found.exact_runs.front().first);
           table.fieldIndex(fields->translation);  // throws the table's error
         }
-        // A translation without a value reads as the empty text. The lists keep their room from
-        // one lookup to the next: memory not touched lately costs a cache miss per line to write.
-        thread_local std::vector<std::optional<std::string_view>> translations;
-        thread_local std::string line;
+        // A translation without a value reads as the empty text.
+        std::vector<std::optional<std::string_view>>& translations = result.scratch;
         translations.clear();
         for (const auto& [begin, end] : found.exact_runs) {
           table.valuesAtRows(begin, end, translation_field, translations);
         }
-        line.clear();
         for (const auto& translation : translations) {
-          AppendUpperAscii(line, translation.value_or(std::string_view()));
-          line += "; ";
+          AppendUpperAscii(result.translations, translation.value_or(std::string_view()));
+          result.translations += "; ";
         }
-        display.appendTranslations(line);
+        translations.clear();  // their texts are the table's, valid only until it changes
       }
-      if (found.best >= 0) table.moveToRow(found.best);
+      result.row = found.best;
     }
   }
-  display.attachGrid();
 }
 
 }  // namespace zolvik

@@ -434,11 +434,9 @@ TEST_F(MainWindowTest, CtrlDeleteAsksAndDeletesTheCurrentEntry) {
 }
 
 TEST_F(MainWindowTest, TranslationsLineHoldsTheStoredText) {
-  w.clearTranslations();
-  w.appendTranslations("KU]A; ");
-  w.appendTranslations("\x9A; ");
+  w.ShowTranslations("KU]A; \x9A; ");
   EXPECT_EQ(w.Edit4->text8(), "KU]A; \x9A; ");
-  w.clearTranslations();
+  w.ShowTranslations("");
   EXPECT_TRUE(w.Edit4->text().isEmpty());
 }
 
