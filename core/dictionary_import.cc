@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/order_list.h"
+#include "core/sorted_rows.h"
 #include "core/table.h"
 
 namespace zolvik {
@@ -97,6 +98,7 @@ std::vector<uint8_t> PairsHeldByMainTable(const std::vector<Pair>& pairs, const 
   std::vector<uint8_t> held(pairs.size(), 0);
   std::vector<std::string_view> run;  // the Serbian texts of one run of the main table
   const int64_t rows = main_table.recordCount();
+  const SortedRows sorted(main_table);
   int64_t row = 0;
   for (size_t group = 0; group < items.size();) {
     const std::string_view english = in_order[group].first;
@@ -108,11 +110,11 @@ std::vector<uint8_t> PairsHeldByMainTable(const std::vector<Pair>& pairs, const 
     }
     // The rows with a smaller key hold smaller texts; among those with the same key, the texts
     // are read unless the key alone means equal texts (1..7 bytes; key 0 is also a null value).
-    while (row < rows && main_table.orderKeyAtRow(row) < key) ++row;
+    while (row < rows && sorted.keyAt(row) < key) ++row;
     const uint8_t length = static_cast<uint8_t>(key & 0xFF);
     const bool key_decides = length >= 1 && length <= 7;
     run.clear();
-    for (; row < rows && main_table.orderKeyAtRow(row) == key; ++row) {
+    for (; row < rows && sorted.keyAt(row) == key; ++row) {
       if (!key_decides) {
         const auto value = main_table.valueAtRow(row, english_field);
         if (!value || *value < english) continue;

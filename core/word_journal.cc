@@ -12,6 +12,7 @@
 #include "core/atomic_file.h"
 #include "core/errors.h"
 #include "core/input_file.h"
+#include "core/checksum.h"
 #include "core/table_file.h"
 
 namespace zolvik {

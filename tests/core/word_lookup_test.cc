@@ -11,6 +11,7 @@
 
 #include "core/errors.h"
 #include "core/letter_folding.h"
+#include "core/sorted_rows.h"
 #include "core/table.h"
 #include "core/view_filter.h"
 #include "tests/core/lookup_scan.h"
@@ -260,7 +261,7 @@ TEST(WordLookupTest, SameResultAsScanningTheView) {
     const std::vector<Pair> pairs = random.Pairs(random.Pick(0, 1) ? 60 : 400);
     auto fast_table = MakeMainTable(pairs);
     auto scan_table = MakeMainTable(pairs);
-    ASSERT_EQ(fast_table->textsMayHoldSmallLetters(), small_letters);
+    ASSERT_EQ(SortedRows(*fast_table).mayHoldSmallLetters(), small_letters);
     LookupResult fast_result;
     LookupResult scan_result;
     for (int i = 0; i < 60; ++i) {
@@ -313,7 +314,7 @@ TEST(WordLookupTest, SameResultAsScanningALargeDictionaryThatChanges) {
       const Snapshot fast = Take(*fast_table, fast_result);
       const Snapshot scan = Take(*scan_table, scan_result);
       ASSERT_TRUE(fast == scan) << "fast: " << Describe(fast) << "\nscan: " << Describe(scan);
-      ASSERT_EQ(fast_table->textsMayHoldSmallLetters(), small_letters || i >= 119);
+      ASSERT_EQ(SortedRows(*fast_table).mayHoldSmallLetters(), small_letters || i >= 119);
     }
   }
 }

@@ -134,7 +134,7 @@ int Info(const CommandLine& line, std::ostream& out, std::ostream& err) {
   }
   out << "File: " << path << "\nFields:";
   const char* separator = " ";
-  for (const Table::FieldDef& field : table.fields()) {
+  for (const FieldDef& field : table.fields()) {
     out << separator << field.name << " (width " << field.width << ")";
     separator = ", ";
   }

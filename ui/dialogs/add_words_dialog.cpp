@@ -63,7 +63,7 @@ std::optional<uint32_t> NarrowestFieldWidth(std::string_view field_name,
                                             std::initializer_list<const Table*> tables) {
   std::optional<uint32_t> narrowest;
   for (const Table* table : tables) {
-    for (const Table::FieldDef& field : table->fields()) {
+    for (const FieldDef& field : table->fields()) {
       if (SameNameNoCase(field.name, field_name)) {
         narrowest = std::min(narrowest.value_or(UINT32_MAX), field.width);
       }
