@@ -31,6 +31,7 @@
 #include "core/letter_folding.h"
 #include "core/table.h"
 #include "core/word_lookup.h"
+#include "core/word_schema.h"
 #include "formats/pair_file.h"
 
 namespace zolvik::bench {
@@ -94,10 +95,9 @@ const std::string& DictionaryFile(size_t entries) {
 
 std::unique_ptr<Table> LoadMainTable(size_t entries) {
   auto table = std::make_unique<Table>("dsZolvik");
-  table->declareOrder("Srpski", "srpski");
-  table->declareOrder("Engleski", "engleski");
+  DeclareWordOrders(*table);
   table->loadFromFile(DictionaryFile(entries));
-  table->selectOrder("Engleski");
+  table->selectOrder(kEnglishOrder);
   table->setFilterText("engleski = '&*'");
   table->setFiltered(true);
   return table;
@@ -595,9 +595,9 @@ uint64_t TableDigest(Table& table) {
     digest = (digest ^ 0xFF) * 1099511628211ull;
   };
   table.setFiltered(false);
-  table.selectOrder("Engleski");
-  const int english = table.fieldIndex("Engleski");
-  const int serbian = table.fieldIndex("Srpski");
+  table.selectOrder(kEnglishOrder);
+  const int english = table.fieldIndex(kEnglishField);
+  const int serbian = table.fieldIndex(kSerbianField);
   for (int64_t row = 0; row < table.recordCount(); ++row) {
     mix(table.valueAtRow(row, english).value_or(""));
     mix(table.valueAtRow(row, serbian).value_or(""));

@@ -7,6 +7,7 @@
 #include "core/order_list.h"
 #include "core/sorted_rows.h"
 #include "core/table.h"
+#include "core/word_schema.h"
 
 namespace zolvik {
 namespace {
@@ -15,8 +16,6 @@ namespace {
 // dictionary file and refused.
 constexpr std::string_view kRefusalMarker = "zolvik.dat";
 
-constexpr const char* kEnglish = "Engleski";
-constexpr const char* kSerbian = "Srpski";
 
 // Reads the two fields of a table as text (a field without a value reads as the empty text)
 // through their indices. An index is looked up at the first read, so that a missing field raises
@@ -25,8 +24,8 @@ class PairFields {
  public:
   explicit PairFields(const Table& table) : table_(table) {}
 
-  std::string_view English(int64_t row) { return Text(row, kEnglish, english_); }
-  std::string_view Serbian(int64_t row) { return Text(row, kSerbian, serbian_); }
+  std::string_view English(int64_t row) { return Text(row, kEnglishField, english_); }
+  std::string_view Serbian(int64_t row) { return Text(row, kSerbianField, serbian_); }
 
  private:
   std::string_view Text(int64_t row, const char* name, int& index) {
@@ -198,7 +197,7 @@ ImportOutcome ImportDictionaryFileWith(const std::string& path, Table& source, T
   progress.setMaximum(count);
 
   main_table.setFiltered(false);
-  main_table.selectOrder(kEnglish);
+  main_table.selectOrder(kEnglishOrder);
   if (count == 0) return outcome;
 
   // The source does not change during the merge, so its texts are read in place.
@@ -208,8 +207,8 @@ ImportOutcome ImportDictionaryFileWith(const std::string& path, Table& source, T
     const std::string_view english = source_fields.English(row);
     pairs[static_cast<size_t>(row)] = {english, source_fields.Serbian(row)};
   }
-  const int english_field = main_table.fieldIndex(kEnglish);
-  const int serbian_field = main_table.fieldIndex(kSerbian);
+  const int english_field = main_table.fieldIndex(kEnglishField);
+  const int serbian_field = main_table.fieldIndex(kSerbianField);
 
   std::vector<uint8_t> repeats;
   const std::vector<uint8_t> held =

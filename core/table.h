@@ -42,6 +42,9 @@ struct Bookmark {
 // Errors are zolvik::Error with the exact user-facing texts; those that concern one table start
 // with the table's name and ": ".
 //
+// (B) marks an operation that first ends a pending addition or change of an entry (append, edit):
+// the entry is stored, as by post(), if a field was set, and dropped otherwise.
+//
 // Scale: opening is close to the cost of reading the file; a view whose filter is a prefix (or
 // equality) on the current order's field is a range found by binary search; search by key is
 // logarithmic; append/post/delete do not re-sort or shift the whole table.

@@ -13,6 +13,7 @@
 #include "core/sorted_rows.h"
 #include "core/table.h"
 #include "core/view_filter.h"
+#include "core/word_schema.h"
 
 namespace zolvik {
 namespace {
@@ -31,8 +32,8 @@ struct Fields {
 };
 
 std::optional<Fields> FieldsOfDirection(std::string_view direction) {
-  if (direction == "E>S") return Fields{"Engleski", "Engleski", "Srpski"};
-  if (direction == "S>E") return Fields{"Srpski", "Srpski", "Engleski"};
+  if (direction == "E>S") return Fields{kEnglishOrder, kEnglishField, kSerbianField};
+  if (direction == "S>E") return Fields{kSerbianOrder, kSerbianField, kEnglishField};
   return std::nullopt;
 }
 

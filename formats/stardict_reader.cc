@@ -41,12 +41,6 @@ uint64_t ParseCount(std::string_view text, const std::string& where, std::string
   return value;
 }
 
-uint64_t BigEndian(std::string_view bytes) {
-  uint64_t value = 0;
-  for (const char c : bytes) value = (value << 8) | static_cast<unsigned char>(c);
-  return value;
-}
-
 std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
 
 // --- markup -----------------------------------------------------------------------------------
@@ -235,42 +229,6 @@ Info ParseIfo(std::string_view text, const std::string& name) {
   return info;
 }
 
-namespace {
-
-// Hands each entry of an .idx to `take(word, offset, size)` without a copy of its word.
-template <typename Take>
-void ForEachIdxEntry(std::string_view data, int offset_bits, const std::string& name,
-                     const Take& take) {
-  const std::size_t number_bytes = offset_bits == 64 ? 12 : 8;
-  std::size_t pos = 0;
-  std::size_t count = 0;
-  while (pos < data.size()) {
-    const std::size_t end = data.find('\0', pos);
-    const auto where = [&] {
-      return name + ", byte " + std::to_string(pos) + " (entry " + std::to_string(count + 1) + ")";
-    };
-    if (end == std::string_view::npos || data.size() - (end + 1) < number_bytes) {
-      throw Error(where() + ": the index ends inside the entry");
-    }
-    if (end == pos) throw Error(where() + ": the headword is empty");
-    take(data.substr(pos, end - pos), BigEndian(data.substr(end + 1, number_bytes - 4)),
-         BigEndian(data.substr(end + 1 + number_bytes - 4, 4)));
-    ++count;
-    pos = end + 1 + number_bytes;
-  }
-}
-
-}  // namespace
-
-std::vector<IndexEntry> ParseIdx(std::string_view data, int offset_bits, const std::string& name) {
-  std::vector<IndexEntry> entries;
-  ForEachIdxEntry(data, offset_bits, name,
-                  [&](std::string_view word, uint64_t offset, uint64_t size) {
-                    entries.push_back({std::string(word), offset, size});
-                  });
-  return entries;
-}
-
 std::vector<Synonym> ParseSyn(std::string_view data, const std::string& name) {
   std::vector<Synonym> synonyms;
   std::size_t pos = 0;
@@ -282,7 +240,7 @@ std::vector<Synonym> ParseSyn(std::string_view data, const std::string& name) {
     }
     Synonym synonym;
     synonym.word = std::string(data.substr(pos, end - pos));
-    synonym.entry = static_cast<uint32_t>(BigEndian(data.substr(end + 1, 4)));
+    synonym.entry = static_cast<uint32_t>(detail::BigEndian(data.substr(end + 1, 4)));
     synonyms.push_back(std::move(synonym));
     pos = end + 5;
   }
@@ -331,7 +289,7 @@ void AddTranslationsOf(std::string_view data, std::string_view sametypesequence,
       throw Error(where_text() + ": the article ends inside the size of its field " +
                   std::to_string(number));
     }
-    const uint64_t size = BigEndian(data.substr(pos, 4));
+    const uint64_t size = detail::BigEndian(data.substr(pos, 4));
     pos += 4;
     if (size > data.size() - pos) {
       throw Error(where_text() + ": field " + std::to_string(number) + " ('" +

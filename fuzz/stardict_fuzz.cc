@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const Error&) {
   }
   try {
-    stardict::ParseIdx(parts[1], (flags & 1) ? 64 : 32, "fuzz.idx");
+    stardict::ForEachIdxEntry(parts[1], (flags & 1) ? 64 : 32, "fuzz.idx",
+                              [](std::string_view, uint64_t, uint64_t) {});
   } catch (const Error&) {
   }
   try {
