@@ -203,10 +203,10 @@ inline void Prefetch(const void* address) {
 }
 
 inline void OrderList::prefetchMembers() const {
-  Prefetch(this);
-  Prefetch(&lead_version_);
-  Prefetch(&group_last_keys_);
-  Prefetch(&size_);
+  // The members span two cache lines from the list's start.
+  const char* start = reinterpret_cast<const char*>(this);
+  Prefetch(start);
+  Prefetch(start + std::min<size_t>(64, sizeof(OrderList) - 1));
 }
 
 template <typename Before>

@@ -25,7 +25,7 @@ namespace zolvik {
 // A table: its entry store, its view over the store with the cursor, and the listener told of
 // what the view shows. The functions here keep the view and the cursor true to the store after
 // every change of either.
-struct Table::Impl : table_detail::EntryStore, table_detail::TableView {
+struct Table::Impl : table_detail::TableView, table_detail::EntryStore {
   explicit Impl(std::string table_name) : EntryStore(std::move(table_name)) {}
 
   TableListener* listener = nullptr;
