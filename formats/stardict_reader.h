@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/errors.h"
 #include "formats/article_text.h"
 
 namespace zolvik::stardict {
@@ -39,6 +38,12 @@ struct Info {
   std::string sametypesequence;
 };
 
+struct IndexEntry {
+  std::string word;
+  uint64_t offset = 0;
+  uint64_t size = 0;
+};
+
 struct Synonym {
   std::string word;
   uint32_t entry = 0;  // the headword's number in the index, from 0
@@ -47,39 +52,8 @@ struct Synonym {
 // The settings of an .ifo text; `name` (the file) and the line appear in errors.
 Info ParseIfo(std::string_view text, const std::string& name);
 
-namespace detail {
-inline uint64_t BigEndian(std::string_view bytes) {
-  uint64_t value = 0;
-  for (const char c : bytes) value = (value << 8) | static_cast<unsigned char>(c);
-  return value;
-}
-}  // namespace detail
-
-// Hands each entry of an .idx with offsets of `offset_bits` (32 or 64) bits to
-// `take(word, offset, size)`, the word a view into `data` (no copy is made). Errors name `name`,
-// the byte and the entry.
-template <typename Take>
-void ForEachIdxEntry(std::string_view data, int offset_bits, const std::string& name,
-                     const Take& take) {
-  const std::size_t number_bytes = offset_bits == 64 ? 12 : 8;
-  std::size_t pos = 0;
-  std::size_t count = 0;
-  while (pos < data.size()) {
-    const std::size_t end = data.find('\0', pos);
-    const auto where = [&] {
-      return name + ", byte " + std::to_string(pos) + " (entry " + std::to_string(count + 1) + ")";
-    };
-    if (end == std::string_view::npos || data.size() - (end + 1) < number_bytes) {
-      throw Error(where() + ": the index ends inside the entry");
-    }
-    if (end == pos) throw Error(where() + ": the headword is empty");
-    take(data.substr(pos, end - pos), detail::BigEndian(data.substr(end + 1, number_bytes - 4)),
-         detail::BigEndian(data.substr(end + 1 + number_bytes - 4, 4)));
-    ++count;
-    pos = end + 1 + number_bytes;
-  }
-}
-
+// The entries of an .idx with offsets of `offset_bits` (32 or 64) bits.
+std::vector<IndexEntry> ParseIdx(std::string_view data, int offset_bits, const std::string& name);
 
 // The entries of a .syn.
 std::vector<Synonym> ParseSyn(std::string_view data, const std::string& name);

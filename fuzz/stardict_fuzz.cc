@@ -67,8 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const Error&) {
   }
   try {
-    stardict::ForEachIdxEntry(parts[1], (flags & 1) ? 64 : 32, "fuzz.idx",
-                              [](std::string_view, uint64_t, uint64_t) {});
+    stardict::ParseIdx(parts[1], (flags & 1) ? 64 : 32, "fuzz.idx");
   } catch (const Error&) {
   }
   try {
