@@ -101,7 +101,6 @@ struct EntryStore {
     uint32_t entry = 0;
     std::vector<std::optional<std::string>> values;
   };
-  // The view: a range of ranks in the current order, the entries in file order (row = entry
 
   explicit EntryStore(std::string table_name) : name(std::move(table_name)) {}
 

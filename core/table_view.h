@@ -22,6 +22,7 @@ struct TableView {
     std::string name;
     std::string field;
   };
+  // The view: a range of ranks in the current order, the entries in file order (row = entry
   // number, while nothing was deleted), or an explicit list for the rarer filters.
   enum class ViewKind { kRange, kAllEntries, kList };
 
