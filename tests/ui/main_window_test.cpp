@@ -325,6 +325,39 @@ TEST_F(MainWindowTest, FailedLookupLeavesTheGridAsTheLookupLeftIt) {
   EXPECT_FALSE(w.GridAttached());
 }
 
+// The translations line as a failed lookup left it: untouched when the lookup failed before
+// emptying it (the table lacks the order's field), emptied when it failed after.
+TEST_F(MainWindowTest, FailedLookupLeavesTheTranslationsLineAsTheLookupLeftIt) {
+  struct Case {
+    const char* name;
+    std::vector<FieldDef> fields;  // empty: the table stays closed
+    bool line_kept;
+    bool attached;
+  };
+  const Case cases[] = {
+      {"no field for the direction's order", {{"Srpski", 20}}, true, true},
+      {"closed table", {}, false, true},
+      {"no field for the translations", {{"Engleski", 20}}, false, false},
+  };
+  w.show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Table& t = w.dsZolvik;
+    t.close();
+    if (!c.fields.empty()) {
+      t.create(c.fields);
+      t.append();
+      t.setFieldText(c.fields.front().name, "HOUSE");
+      t.post();
+    }
+    w.attachGrid();
+    w.ShowTranslations("OLD; ");
+    EXPECT_THROW(w.TranslateWord("house", "E>S"), Error);
+    EXPECT_EQ(w.Edit4->text8(), c.line_kept ? "OLD; " : "");
+    EXPECT_EQ(w.GridAttached(), c.attached);
+  }
+}
+
 TEST_F(MainWindowTest, ClosedTableShowsNoRows) {
   w.show();
   EXPECT_EQ(w.DataSource1->rowCount(), 0);
@@ -436,11 +469,9 @@ TEST_F(MainWindowTest, CtrlDeleteAsksAndDeletesTheCurrentEntry) {
 }
 
 TEST_F(MainWindowTest, TranslationsLineHoldsTheStoredText) {
-  w.clearTranslations();
-  w.appendTranslations("KU]A; ");
-  w.appendTranslations("\x9A; ");
+  w.ShowTranslations("KU]A; \x9A; ");
   EXPECT_EQ(w.Edit4->text8(), "KU]A; \x9A; ");
-  w.clearTranslations();
+  w.ShowTranslations("");
   EXPECT_TRUE(w.Edit4->text().isEmpty());
 }
 

@@ -51,7 +51,7 @@ struct InterfaceCaptions;
 //   ui/dialogs/*.cpp        the commands that open the dialogs
 //
 // Handlers never look at a sender. Every handler reached from an event runs through RunGuarded.
-class TfMain : public QWidget, public LookupDisplay {
+class TfMain : public QWidget {
   Q_OBJECT
 
  public:
@@ -151,12 +151,11 @@ class TfMain : public QWidget, public LookupDisplay {
   QAction* MinimizeKey = nullptr;  // the "M" button's key (no menu item)
   QAction* MenuKey = nullptr;      // Shift+F10: the popup menu
 
-  // --- lookup (core TranslateWord on dsZolvik with this window as its display) ---------------
+  // --- lookup (core TranslateWord on dsZolvik, its result shown here) ------------------------
   void TranslateWord(std::string_view text, std::string_view direction);
-  void detachGrid() override;
-  void attachGrid() override;
-  void clearTranslations() override;
-  void appendTranslations(std::string_view text) override;
+  void detachGrid();  // the grid stops following the table and shows no rows
+  void attachGrid();  // shows the view again with the current entry selected
+  void ShowTranslations(std::string_view stored);  // the translations line, 8-bit text
   bool GridAttached() const;
 
   // --- handlers: main_window.cpp / display_modes.cpp ------------------------------------------
@@ -266,7 +265,7 @@ class TfMain : public QWidget, public LookupDisplay {
   int min_width_ = 0;
   int grid_bottom_gap_ = 0;  // client height minus the grid's bottom edge, kept on resizing
   bool click_armed_ = false;  // a left press on a label or picture whose release is a click
-  bool lookup_let_grid_go_ = false;  // the running lookup detached the grid itself
+  zolvik::LookupResult lookup_;  // the last lookup's result, kept for its buffers' room
 
   // --- clipboard_watcher.cpp ------------------------------------------------------------------
   // A copied text in its stored, normalised form (`copied`: as the clipboard held it): unless it
