@@ -12,6 +12,7 @@
 
 #include "core/errors.h"
 #include "ui/platform/qt_platform.h"
+#include "ui/platform/wayland_clipboard.h"
 #include "ui/platform/x11_clipboard_reader.h"
 
 #if defined(ZOLVIK_HAVE_XCB)
@@ -130,7 +131,15 @@ bool IsSecret(const QMimeData& data) {
 
 }  // namespace
 
+bool QtPlatform::UseWaylandClipboard() const {
+  return wayland_clipboard_ != nullptr && wayland_clipboard_->ready();
+}
+
 void QtPlatform::readClipboard(std::function<void(const ClipboardRead&)> done) {
+  if (UseWaylandClipboard()) {
+    wayland_clipboard_->read(std::move(done));
+    return;
+  }
   if (clipboard_reader_ != nullptr) {
     clipboard_reader_->read(std::move(done));
     return;
@@ -157,6 +166,17 @@ void QtPlatform::readClipboard(std::function<void(const ClipboardRead&)> done) {
 }
 
 void QtPlatform::setClipboardText(const QString& text) {
+  if (UseWaylandClipboard()) {
+    // The forms native Wayland programs and XWayland's bridge ask for, as other programs offer
+    // them; STRING is Latin-1.
+    const QByteArray utf8 = text.toUtf8();
+    wayland_clipboard_->write({{"text/plain;charset=utf-8", utf8},
+                               {"text/plain", utf8},
+                               {"UTF8_STRING", utf8},
+                               {"TEXT", utf8},
+                               {"STRING", text.toLatin1()}});
+    return;
+  }
   QClipboard* clipboard = SystemClipboard();
   if (clipboard == nullptr) throw Error(kCannotOpenClipboard);
   clipboard->setText(text, QClipboard::Clipboard);
@@ -166,7 +186,8 @@ bool QtPlatform::clipboardNotifies() const {
   // The X11 backend learns of changes through XFixes and the Windows one through a clipboard
   // listener; the headless backends keep a clipboard of their own that nobody else changes.
   const QString platform = QGuiApplication::platformName();
-  return platform == QLatin1String("xcb") || platform == QLatin1String("windows");
+  return platform == QLatin1String("xcb") || platform == QLatin1String("windows") ||
+         wayland_clipboard_ != nullptr;
 }
 
 void QtPlatform::startClipboardNotifications() {
@@ -179,6 +200,17 @@ void QtPlatform::startClipboardNotifications() {
     clipboard_reader_ = X11ClipboardReader::Create(this);
   }
 #endif
+  // Windows on XWayland see the clipboard only as the compositor passes it on to X11, which some
+  // compositors do only while one of the program's windows has the focus: a data-control
+  // protocol gives the clipboard itself, whatever has the focus.
+  const QString platform = QGuiApplication::platformName();
+  if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      (platform == QLatin1String("xcb") || platform == QLatin1String("wayland"))) {
+    wayland_clipboard_ = WaylandClipboard::Connect(nullptr, this);
+    if (wayland_clipboard_ != nullptr) {
+      connect(wayland_clipboard_, &WaylandClipboard::changed, this, &Platform::clipboardChanged);
+    }
+  }
 }
 
 }  // namespace zolvik::ui

@@ -11,12 +11,14 @@
 
 namespace zolvik::ui {
 
+class WaylandClipboard;
 class X11ClipboardReader;
 
 // The real platform layer on Qt. Implemented in three files:
 //   qt_platform.cpp   screen, window bounds and styles, minimise, boxes, file dialog, shell, fonts
 //   qt_clipboard.cpp  the clipboard functions and the change notification (on X11 the reads go
-//                     through x11_clipboard_reader.cpp)
+//                     through x11_clipboard_reader.cpp; under a Wayland compositor that offers
+//                     data control, reads and writes go through wayland_clipboard.cpp)
 //   qt_session.cpp    the end of the desktop session (session manager, SIGTERM, SIGHUP)
 class QtPlatform : public Platform {
   Q_OBJECT
@@ -56,6 +58,9 @@ class QtPlatform : public Platform {
   void startClipboardNotifications();  // qt_clipboard.cpp, called by the constructor
   // Reads the X11 clipboard without waiting on its owner; null elsewhere, where Qt reads it.
   X11ClipboardReader* clipboard_reader_ = nullptr;
+  // The Wayland clipboard, when WAYLAND_DISPLAY names a compositor; used once it is ready.
+  WaylandClipboard* wayland_clipboard_ = nullptr;
+  bool UseWaylandClipboard() const;
 
   // The frame a window has, or had the last time it was shown with its style.
   QMargins frameMargins(const QWidget* window) const;
