@@ -174,6 +174,21 @@ class WaylandClipboard::Impl {
       Finish(read);
       return;
     }
+    if (own_source_ != nullptr && selections_seen_ > own_source_set_at_) {
+      // Our own text is at hand; asking for it would only have the compositor ask us.
+      for (const char* form : kTextTypes) {
+        for (const Offer& offer : sources_[own_source_]) {
+          if (offer.mime_type != form) continue;
+          read.result = ClipboardRead::Result::kText;
+          read.text = offer.mime_type == "STRING" ? QString::fromLatin1(offer.data)
+                                                  : QString::fromUtf8(offer.data);
+          Finish(read);
+          return;
+        }
+      }
+      Finish(read);
+      return;
+    }
     const auto offered = offers_.find(selection_);
     if (selection_ == nullptr || offered == offers_.end()) {
       Finish(read);  // nothing on the clipboard
@@ -217,6 +232,8 @@ class WaylandClipboard::Impl {
                              offer.mime_type.constData());
     }
     sources_[source] = offers;
+    own_source_ = source;
+    own_source_set_at_ = selections_seen_;
     wl_proxy_marshal_flags(device_, kDeviceSetSelection, nullptr, wl_proxy_get_version(device_),
                            0, source);
     Flush();
@@ -455,6 +472,7 @@ class WaylandClipboard::Impl {
     auto* self = static_cast<Impl*>(data);
     if (self->selection_ != offer) self->DropOffer(self->selection_);
     self->selection_ = offer;
+    ++self->selections_seen_;
     self->Announce();
   }
 
@@ -476,6 +494,8 @@ class WaylandClipboard::Impl {
 
   static void OnCancelled(void* data, wl_proxy* source) {
     auto* self = static_cast<Impl*>(data);
+    // Another program's selection replaced it.
+    if (self->own_source_ == source) self->own_source_ = nullptr;
     self->sources_.erase(source);
     Destroy(source, kSourceDestroy);
   }
@@ -503,6 +523,11 @@ class WaylandClipboard::Impl {
   wl_proxy* selection_ = nullptr;
   // Our own selections, with what each offers, until the compositor cancels them.
   std::map<wl_proxy*, std::vector<Offer>> sources_;
+  // The last one placed, until cancelled: once the compositor has announced a selection after
+  // it, that selection is ours (the compositor cancels it before announcing another program's).
+  wl_proxy* own_source_ = nullptr;
+  uint64_t own_source_set_at_ = 0;
+  uint64_t selections_seen_ = 0;
   std::map<uint64_t, Serve> serving_;
   uint64_t next_serve_ = 0;
 
