@@ -165,16 +165,21 @@ void QtPlatform::readClipboard(std::function<void(const ClipboardRead&)> done) {
   done(read);
 }
 
+void QtPlatform::WriteWaylandClipboard(const QString& eight_bit, const QString& unicode) {
+  // The forms native Wayland programs and XWayland's bridge ask for, as other programs offer
+  // them: the 8-bit ones in Latin-1, the others in UTF-8.
+  const QByteArray utf8 = unicode.toUtf8();
+  const QByteArray latin1 = eight_bit.toLatin1();
+  wayland_clipboard_->write({{"text/plain;charset=utf-8", utf8},
+                             {"text/plain", utf8},
+                             {"UTF8_STRING", utf8},
+                             {"STRING", latin1},
+                             {"TEXT", latin1}});
+}
+
 void QtPlatform::setClipboardText(const QString& text) {
   if (UseWaylandClipboard()) {
-    // The forms native Wayland programs and XWayland's bridge ask for, as other programs offer
-    // them; STRING is Latin-1.
-    const QByteArray utf8 = text.toUtf8();
-    wayland_clipboard_->write({{"text/plain;charset=utf-8", utf8},
-                               {"text/plain", utf8},
-                               {"UTF8_STRING", utf8},
-                               {"TEXT", utf8},
-                               {"STRING", text.toLatin1()}});
+    WriteWaylandClipboard(text, text);
     return;
   }
   QClipboard* clipboard = SystemClipboard();

@@ -61,6 +61,8 @@ class QtPlatform : public Platform {
   // The Wayland clipboard, when WAYLAND_DISPLAY names a compositor; used once it is ready.
   WaylandClipboard* wayland_clipboard_ = nullptr;
   bool UseWaylandClipboard() const;
+  // Places `eight_bit` under the 8-bit text forms and `unicode` under the others.
+  void WriteWaylandClipboard(const QString& eight_bit, const QString& unicode);
 
   // The frame a window has, or had the last time it was shown with its style.
   QMargins frameMargins(const QWidget* window) const;
