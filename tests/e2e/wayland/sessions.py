@@ -30,7 +30,9 @@ def _ensure_user():
     try:
         entry = pwd.getpwnam(USER)
     except KeyError:
-        run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", USER])
+        # Another run may make it at the same moment: then its user is the one.
+        run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", USER],
+            check=False)
         entry = pwd.getpwnam(USER)
     return entry.pw_uid, entry.pw_gid
 
