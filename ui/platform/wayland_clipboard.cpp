@@ -31,7 +31,13 @@ namespace zolvik::ui {
 
 namespace {
 
+// An owner silent for a second is given up; one still sending is given five in all, enough for
+// the largest text taken on a busy machine, and no more for an owner that sends it drop by drop.
 constexpr int kGiveUpMs = 1000;
+constexpr int kGiveUpSendingMs = 5000;
+// Our end of a pipe holds this much (where the system allows it), so that a large text takes a
+// few turns of the event loop rather than one for every 64 KiB.
+constexpr int kPipeBytes = 1 << 20;
 constexpr int kServeGiveUpMs = 5000;
 
 // The interfaces of one data-control protocol. The two protocols have the same requests and
@@ -125,8 +131,10 @@ class PipeEnd {
 class WaylandClipboard::Impl {
  public:
   Impl(WaylandClipboard* owner, wl_display* display) : owner_(owner), display_(display) {
-    give_up_.setSingleShot(true);
-    QObject::connect(&give_up_, &QTimer::timeout, owner_, [this] { Finish(GaveUp()); });
+    for (QTimer* timer : {&give_up_, &give_up_sending_}) {
+      timer->setSingleShot(true);
+      QObject::connect(timer, &QTimer::timeout, owner_, [this] { Finish(GaveUp()); });
+    }
     notifier_ = std::make_unique<QSocketNotifier>(wl_display_get_fd(display_),
                                                   QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, owner_, [this] { Dispatch(); });
@@ -218,6 +226,7 @@ class WaylandClipboard::Impl {
     }
     Flush();
     give_up_.start(kGiveUpMs);
+    give_up_sending_.start(kGiveUpSendingMs);
   }
 
   void Write(const std::vector<Offer>& offers) {
@@ -266,6 +275,7 @@ class WaylandClipboard::Impl {
     // Only our end is non-blocking: the flag would go with the owner's end too, and an owner that
     // writes as usual would stop at the first full pipe.
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    ::fcntl(fds[0], F_SETPIPE_SZ, kPipeBytes);  // a smaller pipe only takes more turns
     if (::fcntl(fds[0], F_SETFL, O_NONBLOCK) != 0) {
       ::close(fds[0]);
       ::close(fds[1]);
@@ -286,15 +296,16 @@ class WaylandClipboard::Impl {
   }
 
   void TakeAvailable(Transfer& transfer) {
-    char buffer[65536];
+    buffer_.resize(kPipeBytes);
     for (;;) {
-      const ssize_t got = ::read(transfer.pipe->fd(), buffer, sizeof buffer);
+      const ssize_t got = ::read(transfer.pipe->fd(), buffer_.data(), buffer_.size());
       if (got > 0) {
         if (transfer.data.size() + got > kMaxReadBytes) {
           Finish(GaveUp());  // too large to be a word worth looking up
           return;
         }
-        transfer.data.append(buffer, got);
+        transfer.data.append(buffer_.data(), got);
+        give_up_.start(kGiveUpMs);  // the owner is answering
         continue;
       }
       if (got < 0 && errno == EINTR) continue;
@@ -323,6 +334,7 @@ class WaylandClipboard::Impl {
 
   void Finish(const ClipboardRead& read) {
     give_up_.stop();
+    give_up_sending_.stop();
     reading_.clear();
     auto done = std::move(done_);
     done_ = nullptr;
@@ -533,10 +545,12 @@ class WaylandClipboard::Impl {
 
   // The read under way.
   std::function<void(const ClipboardRead&)> done_;
-  QTimer give_up_;
+  QTimer give_up_;          // silence
+  QTimer give_up_sending_;  // the whole read
   QByteArray text_type_;
   bool other_formats_ = false;
   std::list<Transfer> reading_;  // the text first
+  std::vector<char> buffer_;
 };
 
 WaylandClipboard* WaylandClipboard::Connect(const char* display, QObject* parent) {

@@ -16,8 +16,9 @@ namespace zolvik::ui {
 // zwlr_data_control_manager_v1), for a program whose windows are X11 clients through XWayland:
 // several compositors hand the X11 side nothing that is copied while a native Wayland window has
 // the focus. Watches the selection, reads its text and places texts, all from the event loop: the
-// connection and every transfer are non-blocking, a read is bounded in size and given up after a
-// second, and a paste served to a reader that stops reading is dropped after a few seconds.
+// connection and every transfer are non-blocking, a read is bounded in size and given up when the
+// owner is silent for a second (or still sending after five), and a paste served to a reader that
+// stops reading is dropped after a few seconds.
 class WaylandClipboard : public QObject {
   Q_OBJECT
 

@@ -6,7 +6,7 @@ Under sway and kwin_wayland, each run headless: copies with wl-copy while a nati
 the focus, each seen taken when the program puts its normalised form back (STRING), which it does
 after the lookup. Under Xvfb with the small test compositor, which offers only
 ext_data_control_manager_v1: the lookup's result read back through the program's Copy command,
-and a password manager's copy left alone.
+each form of the text put back, and a password manager's copy left alone.
 
 Environment as for the other end-to-end tests (ZOLVIK, ZOLVIK_DICT); ZOLVIK_TEST_COMPOSITOR the
 test compositor (by default beside the program's build, tests/data_control_compositor).
@@ -163,6 +163,10 @@ class ExtDataControlTest(E2ETestCase):
 
         self.display.copy({UTF8: "  šuma", "UTF8_STRING": "  šuma"})
         self.wait_put_back("STRING", "{uma")
+        # Only the 8-bit forms carry the normalised text; a Unicode paste gives what was copied.
+        for mime_type, expected in (("TEXT", "{uma"), (UTF8, "  šuma"), ("UTF8_STRING", "  šuma"),
+                                    ("text/plain", "  šuma")):
+            self.assertEqual(self.display.paste(mime_type), expected, mime_type)
 
         # Marked by a password manager: neither put back nor shown nor looked up.
         self.display.copy({UTF8: "  kuća", "x-kde-passwordManagerHint": "secret"})
