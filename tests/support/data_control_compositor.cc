@@ -5,6 +5,7 @@
 //   copy MIME HEX [MIME HEX ...]   the test itself places data on the clipboard (HEX: the bytes)
 //   copy-size MIME BYTES           the test places BYTES bytes of "a" under MIME
 //   copy-hang MIME [MIME ...]      an owner that never writes its data and never closes the pipe
+//   copy-drip MIME [MIME ...]      an owner that writes a byte every 100 ms and never ends
 //   clear                          nothing on the clipboard
 //   paste MIME                     reads the clipboard in MIME; answers "pasted HEX" or "pasted-none"
 //
@@ -89,6 +90,7 @@ struct Selection {
   // Exactly one of: the test's own data, a client's source; neither when empty.
   bool own = false;
   bool hang = false;
+  bool drip = false;
   std::map<std::string, std::string> data;  // the test's own, by MIME type
   std::vector<std::string> types;           // in the order offered
   Source* source = nullptr;
@@ -104,7 +106,8 @@ struct Compositor {
   Selection selection;
   uint64_t generation = 0;  // of the selection; an offer of an older one reads nothing
   std::set<Device*> devices;
-  std::vector<int> hung_fds;  // held open and never written
+  std::vector<int> hung_fds;  // held open and never written, or written drop by drop
+  wl_event_source* drip_timer = nullptr;
   std::string stdin_buffer;
   // The paste under way: the read end of its pipe.
   int paste_fd = -1;
@@ -133,7 +136,7 @@ void Serve(const std::string& type, int fd) {
   if (s.source != nullptr) {
     wl_resource_post_event(s.source->resource, kSourceSend, type.c_str(), fd);
     close(fd);
-  } else if (s.own && s.hang) {
+  } else if (s.own && (s.hang || s.drip)) {
     compositor.hung_fds.push_back(fd);
   } else {
     if (s.own && s.data.count(type) != 0) WriteAll(fd, s.data[type]);
@@ -333,10 +336,12 @@ void Run(const std::string& line) {
   std::istringstream words(line);
   std::string command;
   words >> command;
-  if (command == "copy" || command == "copy-hang" || command == "copy-size") {
+  if (command == "copy" || command == "copy-hang" || command == "copy-size" ||
+      command == "copy-drip") {
     Selection next;
     next.own = true;
     next.hang = command == "copy-hang";
+    next.drip = command == "copy-drip";
     std::string type;
     while (words >> type) {
       next.types.push_back(type);
@@ -360,6 +365,14 @@ void Run(const std::string& line) {
   } else if (!command.empty()) {
     Say("unknown " + command);
   }
+}
+
+int OnDrip(void*) {
+  if (compositor.selection.drip) {
+    for (int fd : compositor.hung_fds) WriteAll(fd, "a");
+  }
+  wl_event_source_timer_update(compositor.drip_timer, 100);
+  return 0;
 }
 
 int OnStdin(int fd, uint32_t, void*) {
@@ -407,6 +420,9 @@ int main(int argc, char** argv) {
   fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
   wl_event_loop_add_fd(wl_display_get_event_loop(compositor.display), 0, WL_EVENT_READABLE,
                        &OnStdin, nullptr);
+  compositor.drip_timer =
+      wl_event_loop_add_timer(wl_display_get_event_loop(compositor.display), &OnDrip, nullptr);
+  wl_event_source_timer_update(compositor.drip_timer, 100);
   Say("ready");
   wl_display_run(compositor.display);
   wl_display_destroy_clients(compositor.display);

@@ -188,6 +188,17 @@ TEST_P(WaylandClipboardTest, GivesUpOnAnOwnerThatNeverWritesWhileTheEventLoopGoe
   EXPECT_EQ(ReadNow(*clipboard_).text, QStringLiteral("next"));
 }
 
+TEST_P(WaylandClipboardTest, GivesUpOnAnOwnerThatSendsDropByDropForEver) {
+  CopyAndWait("copy-drip text/plain;charset=utf-8");
+  std::optional<ClipboardRead> got;
+  bool timer_ran_first = false;
+  QTimer::singleShot(1500, [&] { timer_ran_first = !got.has_value(); });  // past a silence
+  clipboard_->read([&got](const ClipboardRead& read) { got = read; });
+  ASSERT_TRUE(QTest::qWaitFor([&got] { return got.has_value(); }, 15000));
+  EXPECT_EQ(got->result, Result::kGaveUp);
+  EXPECT_TRUE(timer_ran_first);  // each drop counted as an answer until the whole read ran out
+}
+
 TEST_P(WaylandClipboardTest, LeavesATextBeyondTheBoundAlone) {
   const qsizetype bound = WaylandClipboard::kMaxReadBytes;
   CopyAndWait("copy-size text/plain;charset=utf-8 " + QByteArray::number(bound));
