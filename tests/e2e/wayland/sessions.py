@@ -10,6 +10,7 @@ and home, removed at the end.
 import os
 import pwd
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -106,7 +107,8 @@ class WaylandSession:
         # it); that child writes it down and stays.
         report = os.path.join(self.home, "report-session")
         with open(report, "w") as f:
-            f.write(f"#!/bin/sh\nenv > {env_file}.part && mv {env_file}.part {env_file}\n"
+            f.write(f"#!/bin/sh\necho $$ > {self.home}/report.pid\n"
+                    f"env > {env_file}.part && mv {env_file}.part {env_file}\n"
                     "exec sleep 100000\n")
         os.chmod(report, 0o755)
         if self.compositor == "sway":
@@ -156,6 +158,12 @@ class WaylandSession:
             return f.read().decode("utf-8", "replace")[-3000:]
 
     def stop(self):
+        # The compositor's child outlives it.
+        try:
+            with open(os.path.join(self.home, "report.pid")) as f:
+                os.kill(int(f.read()), signal.SIGTERM)
+        except (OSError, ValueError):
+            pass
         for proc in reversed(self._procs):
             if proc.poll() is None:
                 proc.terminate()
