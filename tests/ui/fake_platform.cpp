@@ -6,9 +6,12 @@
 
 namespace zolvik::ui {
 
-QRect FakePlatform::outerBounds(const QWidget* window) const { return window->geometry(); }
+QRect FakePlatform::outerBounds(const QWidget* window) const {
+  return managed_bounds.value(window, window->geometry());
+}
 
 void FakePlatform::setOuterBounds(QWidget* window, const QRect& bounds) {
+  managed_bounds.remove(window);
   window->setGeometry(bounds);
 }
 

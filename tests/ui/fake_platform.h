@@ -23,6 +23,9 @@ class FakePlatform : public Platform {
   QRect work_area{0, 0, 1024, 738};
   QSize virtual_screen{1024, 768};
   QPoint cursor{0, 0};
+  // Bounds a window manager gave a window on its own, past the window's limits (a tiling one):
+  // outerBounds() answers them until the program sets the window's bounds itself.
+  QHash<const QWidget*, QRect> managed_bounds;
 
   bool clipboard_has_text = false;
   bool clipboard_secret = false;

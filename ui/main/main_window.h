@@ -77,6 +77,8 @@ class TfMain : public QWidget {
   int MinWidth() const { return min_width_; }
   void SetMaxWidth(int w);
   void SetMinWidth(int w);
+  // `width` held inside the width limits.
+  int ConstrainedWidth(int width) const;
   // The place and size a switch to the mode `code` gives the window (outer bounds, in the
   // current work area); nothing for an unknown code.
   std::optional<QRect> ModeDefaultBounds(std::string_view code) const;
@@ -256,7 +258,6 @@ class TfMain : public QWidget {
   void SetGridTopAndHeight(int top, int height);
   // Keeps the grid's bottom edge at its distance from the window's bottom edge.
   void FollowAnchors();
-  int ConstrainedWidth(int width) const;
   void ApplyWidthLimits();
 
   Platform& platform_;

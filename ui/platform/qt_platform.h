@@ -11,6 +11,7 @@
 
 namespace zolvik::ui {
 
+class WaylandClipboard;
 class X11ClipboardReader;
 class X11ClipboardWriter;
 
@@ -18,7 +19,8 @@ class X11ClipboardWriter;
 //   qt_platform.cpp   screen, window bounds and styles, minimise, boxes, file dialog, shell, fonts
 //   qt_clipboard.cpp  the clipboard functions and the change notification (on X11 the reads go
 //                     through x11_clipboard_reader.cpp, the watcher's write-back through
-//                     x11_clipboard_writer.cpp)
+//                     x11_clipboard_writer.cpp; under a Wayland compositor that offers data
+//                     control, reads and writes go through wayland_clipboard.cpp)
 //   qt_session.cpp    the end of the desktop session (session manager, SIGTERM, SIGHUP)
 class QtPlatform : public Platform {
   Q_OBJECT
@@ -61,6 +63,11 @@ class QtPlatform : public Platform {
   X11ClipboardReader* clipboard_reader_ = nullptr;
   // Offers the 8-bit and the Unicode text apart on X11; null elsewhere, where Qt writes it.
   X11ClipboardWriter* clipboard_writer_ = nullptr;
+  // The Wayland clipboard, when WAYLAND_DISPLAY names a compositor; used once it is ready.
+  WaylandClipboard* wayland_clipboard_ = nullptr;
+  bool UseWaylandClipboard() const;
+  // Places `eight_bit` under the 8-bit text forms and `unicode` under the others.
+  void WriteWaylandClipboard(const QString& eight_bit, const QString& unicode);
 
   // The frame a window has, or had the last time it was shown with its style.
   QMargins frameMargins(const QWidget* window) const;
