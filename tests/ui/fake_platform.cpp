@@ -12,6 +12,12 @@ void FakePlatform::setOuterBounds(QWidget* window, const QRect& bounds) {
   window->setGeometry(bounds);
 }
 
+void FakePlatform::setWidthLimits(QWidget* window, int min_width, int max_width) {
+  // No frame here: the outer width is the widget's.
+  window->setMinimumWidth(min_width);
+  window->setMaximumWidth(max_width > 0 ? max_width : QWIDGETSIZE_MAX);
+}
+
 void FakePlatform::setBorderStyle(QWidget* window, BorderStyle style) { styles_[window] = style; }
 
 BorderStyle FakePlatform::borderStyle(const QWidget* window) const {

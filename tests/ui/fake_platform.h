@@ -64,6 +64,7 @@ class FakePlatform : public Platform {
 
   QRect outerBounds(const QWidget* window) const override;
   void setOuterBounds(QWidget* window, const QRect& bounds) override;
+  void setWidthLimits(QWidget* window, int min_width, int max_width) override;
   void setBorderStyle(QWidget* window, BorderStyle style) override;
   void setStayOnTop(QWidget* window, bool on) override;
   bool isStayOnTop(const QWidget* window) const override;

@@ -420,10 +420,7 @@ void TfMain::SetHeight(int height_value) {
 }
 
 void TfMain::ApplyWidthLimits() {
-  // Qt holds the client width; the frame adds the difference between outer and client width.
-  const int frame = std::max(0, Width() - width());
-  setMinimumWidth(min_width_ > 0 ? std::max(0, min_width_ - frame) : 0);
-  setMaximumWidth(max_width_ > 0 ? std::max(1, max_width_ - frame) : QWIDGETSIZE_MAX);
+  platform_.setWidthLimits(this, min_width_, max_width_);
   const int width_now = Width();
   if (ConstrainedWidth(width_now) != width_now) SetWidth(width_now);
 }

@@ -13,8 +13,11 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 #endif
@@ -96,9 +99,58 @@ std::optional<QMargins> RequestFrameExtents(QWidget* window) {
   }
 }
 
+FrameExtentsWatch::FrameExtentsWatch(std::function<void(QWidget*)> changed)
+    : changed_(std::move(changed)) {
+  auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                                 : nullptr;
+  if (x11 == nullptr || x11->connection() == nullptr) return;
+  extents_atom_ = InternAtom(x11->connection(), "_NET_FRAME_EXTENTS");
+  if (extents_atom_ == XCB_ATOM_NONE) return;
+  QCoreApplication::instance()->installNativeEventFilter(this);
+  installed_ = true;
+}
+
+FrameExtentsWatch::~FrameExtentsWatch() {
+  if (installed_ && QCoreApplication::instance() != nullptr) {
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+  }
+}
+
+void FrameExtentsWatch::watch(QWidget* window) {
+  if (!windows_.contains(window)) windows_.append(window);
+}
+
+void FrameExtentsWatch::unwatch(const QWidget* window) {
+  windows_.removeIf([window](const QPointer<QWidget>& w) { return w == nullptr || w == window; });
+}
+
+bool FrameExtentsWatch::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+  if (!installed_ || type != "xcb_generic_event_t") return false;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+  const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+  if (notify->atom != extents_atom_) return false;
+  for (const QPointer<QWidget>& window : windows_) {
+    if (window == nullptr || window->internalWinId() != notify->window) continue;
+    // Qt reads the new frame when it takes this event in, after this filter: the callback waits
+    // for that.
+    QTimer::singleShot(0, window.data(), [changed = changed_, shown = window] {
+      if (shown != nullptr) changed(shown.data());
+    });
+  }
+  return false;
+}
+
 #else
 
 std::optional<QMargins> RequestFrameExtents(QWidget*) { return std::nullopt; }
+
+FrameExtentsWatch::FrameExtentsWatch(std::function<void(QWidget*)> changed)
+    : changed_(std::move(changed)) {}
+FrameExtentsWatch::~FrameExtentsWatch() = default;
+void FrameExtentsWatch::watch(QWidget*) {}
+void FrameExtentsWatch::unwatch(const QWidget*) {}
+bool FrameExtentsWatch::nativeEventFilter(const QByteArray&, void*, qintptr*) { return false; }
 
 #endif
 
