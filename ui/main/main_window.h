@@ -260,7 +260,10 @@ class TfMain : public QWidget, public LookupDisplay {
   int max_width_ = 282;
   int min_width_ = 0;
   bool clipboard_error_shown_ = false;  // one "Cannot open clipboard" box at a time
-  int grid_bottom_gap_ = 0;  // client height minus the grid's bottom edge, kept on resizing
+  // The outer height minus the grid's bottom edge, kept on resizing. Outer, not the client's: a
+  // window manager may frame the window only after the grid was laid out, and the grid then
+  // keeps the height it was given whatever the frame takes.
+  int grid_bottom_gap_ = 0;
   bool click_armed_ = false;  // a left press on a label or picture whose release is a click
   bool lookup_let_grid_go_ = false;  // the running lookup detached the grid itself
 

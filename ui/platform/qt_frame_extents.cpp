@@ -90,8 +90,9 @@ std::optional<QMargins> RequestFrameExtents(QWidget* window) {
                  reinterpret_cast<const char*>(&message));
   xcb_flush(connection);
 
-  // A window manager answers at once; a busy one is given a little time, never more.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  // A window manager answers at once; a busy one is given a little time, never more (the bounds
+  // are checked once the window is framed anyway).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
   while (true) {
     if (const std::optional<QMargins> answer = ReadExtents(connection, id, extents)) return answer;
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;

@@ -109,12 +109,14 @@ QMargins QtPlatform::frameMargins(const QWidget* window) const {
   if (known != known_margins_.end()) return *known;
   // A style never shown: the window manager is asked once, before the window is shown (a shown
   // window's frame is the window manager's own business).
-  if (!window->isVisible() && !asked_styles_.contains(key)) {
+  // One that left a request unanswered is not asked again: each wait would hold start-up up.
+  if (!window->isVisible() && !asked_styles_.contains(key) && !frame_requests_unanswered_) {
     asked_styles_.insert(key);
     if (const std::optional<QMargins> told = RequestFrameExtents(const_cast<QWidget*>(window))) {
       known_margins_.insert(key, *told);
       return *told;
     }
+    frame_requests_unanswered_ = true;
   }
   // Failing all that, the nearest guess is another style's frame.
   for (const QMargins& other : known_margins_) {

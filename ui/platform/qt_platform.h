@@ -66,6 +66,7 @@ class QtPlatform : public Platform {
   void rememberMargins(const QWidget* window);
   mutable QHash<int, QMargins> known_margins_;  // by the style's window flags
   mutable QSet<int> asked_styles_;  // styles whose frame the window manager was asked for
+  mutable bool frame_requests_unanswered_ = false;
   // Outer bounds given to a window before the window manager framed it, while its frame could
   // only be guessed or taken from the window manager's word; put right once the window is framed:
   // when Qt sees it move or resize, or, with window managers that frame a window where it is
