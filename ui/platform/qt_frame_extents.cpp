@@ -100,6 +100,39 @@ std::optional<QMargins> RequestFrameExtents(QWidget* window) {
   }
 }
 
+std::optional<QRect> ClientAreaOnScreen(const QWidget* window) {
+  auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                                 : nullptr;
+  if (x11 == nullptr || x11->connection() == nullptr || window->internalWinId() == 0) {
+    return std::nullopt;
+  }
+  xcb_connection_t* connection = x11->connection();
+  const auto id = static_cast<xcb_window_t>(window->internalWinId());
+  const XcbReply<xcb_get_geometry_reply_t> geometry(
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr), &std::free);
+  if (!geometry) return std::nullopt;
+  const XcbReply<xcb_translate_coordinates_reply_t> origin(
+      xcb_translate_coordinates_reply(
+          connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr),
+      &std::free);
+  if (!origin) return std::nullopt;
+  return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+void RequestClientArea(QWidget* window, const QRect& client) {
+  auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                                 : nullptr;
+  if (x11 == nullptr || x11->connection() == nullptr || window->internalWinId() == 0) return;
+  const uint32_t values[] = {static_cast<uint32_t>(client.x()), static_cast<uint32_t>(client.y()),
+                             static_cast<uint32_t>(client.width()),
+                             static_cast<uint32_t>(client.height())};
+  xcb_configure_window(x11->connection(), static_cast<xcb_window_t>(window->internalWinId()),
+                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                           XCB_CONFIG_WINDOW_HEIGHT,
+                       values);
+  xcb_flush(x11->connection());
+}
+
 FrameExtentsWatch::FrameExtentsWatch(std::function<void(QWidget*)> changed)
     : changed_(std::move(changed)) {
   auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
@@ -145,6 +178,8 @@ bool FrameExtentsWatch::nativeEventFilter(const QByteArray& type, void* message,
 #else
 
 std::optional<QMargins> RequestFrameExtents(QWidget*) { return std::nullopt; }
+std::optional<QRect> ClientAreaOnScreen(const QWidget*) { return std::nullopt; }
+void RequestClientArea(QWidget*, const QRect&) {}
 
 FrameExtentsWatch::FrameExtentsWatch(std::function<void(QWidget*)> changed)
     : changed_(std::move(changed)) {}

@@ -18,6 +18,13 @@ namespace zolvik::ui {
 // the same kind that was shown before is then the best guess.
 std::optional<QMargins> RequestFrameExtents(QWidget* window);
 
+// Where the window system has a top-level window's client area now, in screen coordinates; Qt's
+// own idea may be a request the window manager has not carried out (or not at all). Nothing
+// when the platform cannot tell.
+std::optional<QRect> ClientAreaOnScreen(const QWidget* window);
+// Asks again for the client area `client` for a window Qt believes already has it.
+void RequestClientArea(QWidget* window, const QRect& client);
+
 // Tells when the window manager gives a watched window its frame or changes it (on X11, when it
 // writes _NET_FRAME_EXTENTS), which some window managers do without moving or resizing the
 // window and so without any event of Qt's. `changed` runs from the event loop once Qt has taken

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 #include <QWidget>
@@ -52,7 +53,7 @@ QScreen* PrimaryScreen() {
 
 QtPlatform::QtPlatform()
     : frame_watch_([this](QWidget* window) {
-        RunGuarded(*this, [&] { applyPendingBounds(window, true); });
+        RunGuarded(*this, [&] { applyPendingBounds(window); });
       }) {
   startClipboardNotifications();
 }
@@ -206,7 +207,7 @@ void QtPlatform::applyWidthLimits(QWidget* window) {
   window->setMaximumWidth(greatest > 0 ? std::max(1, greatest - sides) : QWIDGETSIZE_MAX);
 }
 
-void QtPlatform::applyPendingBounds(QWidget* window, bool frame_changed) {
+void QtPlatform::applyPendingBounds(QWidget* window) {
   if (!window->isVisible()) return;
   rememberMargins(window);
   auto pending = pending_bounds_.find(window);
@@ -214,32 +215,45 @@ void QtPlatform::applyPendingBounds(QWidget* window, bool frame_changed) {
   const std::optional<QMargins> frame = MeasuredFrame(window);
   if (!frame.has_value()) return;
   if (pending->framed) {
-    // Past the moment, the window's place is the user's; until then only a new frame counts (a
-    // move now is the one made here).
-    constexpr qint64 kFrameSettlesMs = 1500;
+    // Past the moment, the window's place is the user's. Until then a new frame, or a request
+    // of the program's made before the window was framed that the window manager carries out
+    // only now (fluxbox), is put right again.
+    constexpr qint64 kFrameSettlesMs = 3000;
     if (pending->since_framed.elapsed() > kFrameSettlesMs) {
       pending_bounds_.erase(pending);
       return;
     }
-    if (!frame_changed) return;
   } else {
     pending->framed = true;
     pending->since_framed.start();
+    // Some requests are dropped or undone without a word: looked at again a few times meanwhile.
+    for (const int ms : {150, 500, 1200, 2500}) {
+      QTimer::singleShot(ms, window, [this, shown = QPointer<QWidget>(window)] {
+        RunGuarded(*this, [&] {
+          if (shown != nullptr) applyPendingBounds(shown);
+        });
+      });
+    }
   }
   const QRect bounds = pending->bounds;
   // The frame is known now: the width limits in the client's terms, then the outer bounds the
   // window was asked for. (Not QWidget::frameGeometry(): Qt may not have taken the new frame in
   // yet.)
   applyWidthLimits(window);
-  if (window->geometry().marginsAdded(*frame) != bounds) {
-    window->setGeometry(ClientArea(bounds, *frame));
+  const QRect client = ClientArea(bounds, *frame);
+  if (window->geometry() != client) {
+    window->setGeometry(client);
+  } else if (const std::optional<QRect> shown = ClientAreaOnScreen(window);
+             shown.has_value() && *shown != client) {
+    // Qt takes the window to be there already and would ask for nothing.
+    RequestClientArea(window, client);
   }
 }
 
 bool QtPlatform::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) {
-    if (auto* window = qobject_cast<QWidget*>(watched)) applyPendingBounds(window, false);
+    if (auto* window = qobject_cast<QWidget*>(watched)) applyPendingBounds(window);
   }
   return Platform::eventFilter(watched, event);
 }

@@ -72,7 +72,8 @@ class QtPlatform : public Platform {
   // when Qt sees it move or resize, or, with window managers that frame a window where it is
   // without a true answer for its frame beforehand (kwin_x11, fluxbox), when the frame is written.
   // Once framed they are held a moment longer: a window manager may lay its frame out again
-  // (fluxbox's title bar takes a pixel from the bottom edge) and keep the client where it is.
+  // (fluxbox's title bar takes a pixel from the bottom edge) and keep the client where it is, or
+  // carry out late a request made before it framed the window.
   struct PendingBounds {
     QRect bounds;
     bool framed = false;
@@ -82,7 +83,7 @@ class QtPlatform : public Platform {
   QSet<const QWidget*> watched_windows_;
   FrameExtentsWatch frame_watch_;
   void watch(QWidget* window);
-  void applyPendingBounds(QWidget* window, bool frame_changed);
+  void applyPendingBounds(QWidget* window);
   // Outer width limits by window (least, greatest; 0: none), turned into the client's by the
   // frame the window has now.
   QHash<const QWidget*, QPair<int, int>> width_limits_;
