@@ -4,6 +4,8 @@
 #include <functional>
 
 #include <QHash>
+#include <QMargins>
+#include <QPair>
 #include <QRect>
 #include <QSet>
 #include <QString>
@@ -23,6 +25,9 @@ class FakePlatform : public Platform {
   QRect work_area{0, 0, 1024, 738};
   QSize virtual_screen{1024, 768};
   QPoint cursor{0, 0};
+  // The frame the window manager gives every window: outer bounds are the widget's geometry
+  // with it. None unless the test sets one.
+  QMargins frame;
 
   bool clipboard_has_text = false;
   bool clipboard_secret = false;
@@ -98,6 +103,8 @@ class FakePlatform : public Platform {
   std::function<void(const ClipboardRead&)> held_read_;
   QSet<const QWidget*> on_top_;
   QHash<const QWidget*, BorderStyle> styles_;
+  QHash<const QWidget*, QPair<int, int>> width_limits_;  // least, greatest outer width
+  void ApplyWidthLimits(QWidget* window, int min_width, int max_width) const;
 };
 
 }  // namespace zolvik::ui
