@@ -75,6 +75,9 @@ WINDOW_MANAGERS = {
 WINDOW_MANAGER_FILES = {
     "kwin_x11": {".config/kwinrc": "[org.kde.kdecoration2]\nlibrary=org.kde.breeze\n"
                                    "theme=Breeze\n\n[Compositing]\nEnabled=false\n"},
+    # Its default style's wallpaper fails on a bare display and puts a message box in the way.
+    "fluxbox": {".fluxbox/init": "session.styleOverlay: ~/.fluxbox/overlay\n",
+                ".fluxbox/overlay": "background: none\n"},
 }
 # kwin_x11 publishes no _NET_WORKAREA (Plasma's panels tell it theirs): the whole screen is the
 # work area there, as Qt also takes it.
