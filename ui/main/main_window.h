@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include <QRect>
+#include <QString>
 #include <QWidget>
 
 #include "core/table.h"
@@ -45,11 +46,12 @@ struct InterfaceCaptions;
 //   interface_language.cpp  ApplyEnglishCaptions, ApplySerbianCaptions
 //   lookup_controls.cpp     key filter and Enter, grid double-click, Copy, direction
 //   clipboard_watcher.cpp   Timer1Timer, the watcher it runs (clipboard_watcher.h), a copied text
+//   keyboard_commands.cpp   the commands' shortcuts, the popup menu from the keyboard
 //   main_window_lifecycle.cpp   FormCreate, FormClose, the end of the desktop session
 //   ui/dialogs/*.cpp        the commands that open the dialogs
 //
 // Handlers never look at a sender. Every handler reached from an event runs through RunGuarded.
-class TfMain : public QWidget, public LookupDisplay {
+class TfMain : public QWidget {
   Q_OBJECT
 
  public:
@@ -146,13 +148,14 @@ class TfMain : public QWidget, public LookupDisplay {
   QAction* Options1 = nullptr;
   QAction* About1 = nullptr;
   QAction* Exit1 = nullptr;
+  QAction* MinimizeKey = nullptr;  // the "M" button's key (no menu item)
+  QAction* MenuKey = nullptr;      // Shift+F10: the popup menu
 
-  // --- lookup (core TranslateWord on dsZolvik with this window as its display) ---------------
+  // --- lookup (core TranslateWord on dsZolvik, its result shown here) ------------------------
   void TranslateWord(std::string_view text, std::string_view direction);
-  void detachGrid() override;
-  void attachGrid() override;
-  void clearTranslations() override;
-  void appendTranslations(std::string_view text) override;
+  void detachGrid();  // the grid stops following the table and shows no rows
+  void attachGrid();  // shows the view again with the current entry selected
+  void ShowTranslations(std::string_view stored);  // the translations line, 8-bit text
   bool GridAttached() const;
 
   // --- handlers: main_window.cpp / display_modes.cpp ------------------------------------------
@@ -237,6 +240,10 @@ class TfMain : public QWidget, public LookupDisplay {
   void BuildControls();
   void BuildMenu();
   void OpenMenuAtCursor();
+  // keyboard_commands.cpp
+  void BindCommandKeys();
+  void ShowKeysInHints();  // after every setting of the buttons' hints
+  void OpenMenuFromKeyboard();
   static void FitLabel(QLabel* label);
   // Common steps of the four mode switches.
   void PlaceCentred(const QRect& place);
@@ -261,12 +268,13 @@ class TfMain : public QWidget, public LookupDisplay {
   // keeps the height it was given whatever the frame takes.
   int grid_bottom_gap_ = 0;
   bool click_armed_ = false;  // a left press on a label or picture whose release is a click
-  bool lookup_let_grid_go_ = false;  // the running lookup detached the grid itself
+  zolvik::LookupResult lookup_;  // the last lookup's result, kept for its buffers' room
 
   // --- clipboard_watcher.cpp ------------------------------------------------------------------
-  // A copied text in its stored, normalised form: unless it is the one taken last, it goes into
-  // the edits of the mode and direction and is looked up.
-  void TakeCopiedText(const std::string& text);
+  // A copied text in its stored, normalised form (`copied`: as the clipboard held it): unless it
+  // is the one taken last, it goes into the edits of the mode and direction and is looked up; the
+  // direction is "S>E" for a text with a Serbian or Cyrillic letter.
+  void TakeCopiedText(const std::string& text, const QString& copied);
   ClipboardWatcher* clipboard_watcher_ = nullptr;
 };
 
