@@ -264,7 +264,10 @@ class TfMain : public QWidget {
   WordTables& tables_;
   int max_width_ = 282;
   int min_width_ = 0;
-  int grid_bottom_gap_ = 0;  // client height minus the grid's bottom edge, kept on resizing
+  // The outer height minus the grid's bottom edge, kept on resizing. Outer, not the client's: a
+  // window manager may frame the window only after the grid was laid out, and the grid then
+  // keeps the height it was given whatever the frame takes.
+  int grid_bottom_gap_ = 0;
   bool click_armed_ = false;  // a left press on a label or picture whose release is a click
   zolvik::LookupResult lookup_;  // the last lookup's result, kept for its buffers' room
 

@@ -1,12 +1,15 @@
 #ifndef ZOLVIK_UI_PLATFORM_QT_PLATFORM_H_
 #define ZOLVIK_UI_PLATFORM_QT_PLATFORM_H_
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMargins>
+#include <QPair>
 #include <QPointer>
 #include <QSet>
 
 #include "ui/platform/platform.h"
+#include "ui/platform/qt_frame_extents.h"
 #include "ui/platform/window_state.h"
 
 namespace zolvik::ui {
@@ -35,6 +38,7 @@ class QtPlatform : public Platform {
 
   QRect outerBounds(const QWidget* window) const override;
   void setOuterBounds(QWidget* window, const QRect& bounds) override;
+  void setWidthLimits(QWidget* window, int min_width, int max_width) override;
   void setBorderStyle(QWidget* window, BorderStyle style) override;
   void setStayOnTop(QWidget* window, bool on) override;
   bool isStayOnTop(const QWidget* window) const override;
@@ -72,13 +76,30 @@ class QtPlatform : public Platform {
   // The frame a window has, or had the last time it was shown with its style.
   QMargins frameMargins(const QWidget* window) const;
   void rememberMargins(const QWidget* window);
-  bool frameKnown(const QWidget* window) const;
   mutable QHash<int, QMargins> known_margins_;  // by the style's window flags
   mutable QSet<int> asked_styles_;  // styles whose frame the window manager was asked for
-  // Outer bounds given to a window while its frame could only be guessed; put right once the
-  // window manager has framed the window.
-  QHash<const QWidget*, QRect> pending_bounds_;
+  mutable bool frame_requests_unanswered_ = false;
+  // Outer bounds given to a window before the window manager framed it, while its frame could
+  // only be guessed or taken from the window manager's word; put right once the window is framed:
+  // when Qt sees it move or resize, or, with window managers that frame a window where it is
+  // without a true answer for its frame beforehand (kwin_x11, fluxbox), when the frame is written.
+  // Once framed they are held a moment longer: a window manager may lay its frame out again
+  // (fluxbox's title bar takes a pixel from the bottom edge) and keep the client where it is, or
+  // carry out late a request made before it framed the window.
+  struct PendingBounds {
+    QRect bounds;
+    bool framed = false;
+    QElapsedTimer since_framed;
+  };
+  QHash<const QWidget*, PendingBounds> pending_bounds_;
   QSet<const QWidget*> watched_windows_;
+  FrameExtentsWatch frame_watch_;
+  void watch(QWidget* window);
+  void applyPendingBounds(QWidget* window);
+  // Outer width limits by window (least, greatest; 0: none), turned into the client's by the
+  // frame the window has now.
+  QHash<const QWidget*, QPair<int, int>> width_limits_;
+  void applyWidthLimits(QWidget* window);
   // The stay-on-top state as the window system holds it.
   WindowSystemState window_state_;
 
