@@ -1,5 +1,5 @@
-"""Wayland sessions for the end-to-end tests: a real compositor run headless (sway, kwin_wayland)
-with XWayland for the program's windows, or Xvfb with the small test compositor beside it.
+"""Wayland sessions for the end-to-end tests: a real compositor run headless (sway, kwin_wayland,
+mutter) with XWayland for the program's windows, or Xvfb with the small test compositor beside it.
 
 The compositors refuse to run as root (sway) or need a session of their own, so when the tests
 run as root a system user of their own runs the compositor, the Wayland programs and the program
@@ -18,10 +18,13 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
-from harness import E2EError, poll_until, run, Display  # noqa: E402
+from harness import E2EError, poll_until, run, Display, _end_group  # noqa: E402
 
 USER = "zolvik-e2e"
 WIDTH, HEIGHT = 1024, 768
+# Debian's Python, which has the GObject bindings the virtual keyboard's helper uses (the tests
+# themselves may run under another one).
+SYSTEM_PYTHON = "/usr/bin/python3"
 
 
 def _ensure_user():
@@ -47,9 +50,12 @@ class WaylandSession:
         self.window_manager = compositor
         self.name = None
         self.wayland_display = None
+        self.xauthority = None
+        self.session_bus = None
         self.uid, self.gid = _ensure_user()
         self.folder = None
         self._procs = []
+        self._groups = []
         self._compositor = None
 
     # --- the session's user ---------------------------------------------------------------------
@@ -76,19 +82,28 @@ class WaylandSession:
             env["WAYLAND_DISPLAY"] = self.wayland_display
         if self.name:
             env["DISPLAY"] = self.name
+        if self.xauthority:
+            env["XAUTHORITY"] = self.xauthority
+        if self.session_bus:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.session_bus
         for key in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
             if key in os.environ:
                 env[key] = os.environ[key]
         env.update(extra)
         return env
 
-    def spawn(self, argv, log_name, **env):
-        """Starts `argv` as the session's user, its output into the session's folder."""
+    def spawn(self, argv, log_name, own_group=False, **env):
+        """Starts `argv` as the session's user, its output into the session's folder; with
+        `own_group`, in a process group of its own, ended as a whole by stop()."""
         log = open(os.path.join(self.folder, log_name), "wb")
         proc = subprocess.Popen(self.as_user(argv), env=self.env(**env), cwd=self.home,
-                                stdout=log, stderr=subprocess.STDOUT)
+                                stdout=log, stderr=subprocess.STDOUT,
+                                start_new_session=own_group)
         log.close()
-        self._procs.append(proc)
+        if own_group:
+            self._groups.append(proc)
+        else:
+            self._procs.append(proc)
         return proc
 
     # --- life -----------------------------------------------------------------------------------
@@ -127,6 +142,13 @@ class WaylandSession:
                 [kwin, "--virtual", "--xwayland", "--no-lockscreen", "--width", str(WIDTH),
                  "--height", str(HEIGHT), "--socket", "wayland-zolvik", report], "kwin.log",
                 QT_QPA_PLATFORM="wayland", KWIN_COMPOSE="Q")
+        elif self.compositor == "mutter":
+            # On a D-Bus session of its own, which it needs; the group ends the bus, mutter and
+            # XWayland together.
+            self._compositor = self.spawn(
+                ["dbus-run-session", "--", "mutter", "--headless", "--wayland",
+                 "--virtual-monitor", f"{WIDTH}x{HEIGHT}", "--wayland-display", "wayland-zolvik",
+                 "--", report], "mutter.log", own_group=True)
         else:
             raise E2EError(f"unknown compositor {self.compositor}")
 
@@ -139,6 +161,8 @@ class WaylandSession:
             values = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
         self.name = values.get("DISPLAY")
         self.wayland_display = values.get("WAYLAND_DISPLAY")
+        self.xauthority = values.get("XAUTHORITY")
+        self.session_bus = values.get("DBUS_SESSION_BUS_ADDRESS")
         if not self.name or not self.wayland_display:
             raise E2EError(f"{self.compositor} gave no DISPLAY or WAYLAND_DISPLAY: {values}")
         if os.geteuid() == 0:
@@ -149,6 +173,30 @@ class WaylandSession:
                 "XWayland to let the tests in", timeout=20)
         poll_until(lambda: run(["xprop", "-root"], env=self.env(), check=False),
                    "XWayland to answer", timeout=20)
+        if self.compositor == "mutter":
+            self._add_keyboard()
+
+    def _add_keyboard(self):
+        """Headless mutter's seat has no keyboard, so nothing has the keyboard focus a Wayland
+        program needs to copy without a data-control protocol; a remote-desktop session of mutter
+        adds a virtual one, while its helper stays connected."""
+        helper = self.spawn([SYSTEM_PYTHON, os.path.join(HERE, "virtual_keyboard.py")],
+                            "virtual-keyboard.log")
+
+        def helper_running():
+            if helper.poll() is not None:
+                raise E2EError(f"the virtual keyboard's helper ended: "
+                               f"{self.log('virtual-keyboard')}")
+            return True
+        poll_until(lambda: helper_running() and "ready" in self.log("virtual-keyboard"),
+                   "mutter's virtual keyboard", timeout=20)
+
+        def cleared():
+            return helper_running() and subprocess.run(
+                self.as_user(["wl-copy", "--clear"]), env=self.env(), stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL, timeout=10).returncode == 0
+        # The seat gains the keyboard a moment later; until then a copy fails.
+        poll_until(cleared, "a Wayland program to be able to copy under mutter", timeout=20)
 
     def log(self, name):
         path = os.path.join(self.folder, f"{name}.log")
@@ -173,6 +221,9 @@ class WaylandSession:
                     proc.kill()
                     proc.wait()
         self._procs = []
+        for proc in reversed(self._groups):
+            _end_group(proc)
+        self._groups = []
         if self.folder:
             shutil.rmtree(self.folder, ignore_errors=True)
             self.folder = None
@@ -204,7 +255,8 @@ class WaylandSession:
 
     def copy(self, text):
         """A native Wayland program copies `text` (wl-copy, which serves it from the background
-        until another copy replaces it)."""
+        until another copy replaces it; where no data-control protocol is offered, as under
+        mutter, it takes the keyboard focus for a moment, as the program copying would have it)."""
         # Not captured: the background server keeps its output open, and a read of it would
         # wait for that server to end.
         done = subprocess.run(self.as_user(["wl-copy", "--", text]), env=self.env(),

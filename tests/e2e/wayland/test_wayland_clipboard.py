@@ -2,11 +2,13 @@
 native Wayland programs copy reaches it through the compositor's data-control protocol, also
 while a native Wayland window has the focus (when several compositors pass nothing on to X11).
 
-Under sway and kwin_wayland, each run headless: copies with wl-copy while a native window (wev) has
-the focus, each seen taken when the program puts its normalised form back (STRING), which it does
-after the lookup. Under Xvfb with the small test compositor, which offers only
-ext_data_control_manager_v1: the lookup's result read back through the program's Copy command,
-each form of the text put back, and a password manager's copy left alone.
+Under sway, kwin_wayland and mutter, each run headless: copies with wl-copy while a native window
+(wev) has the focus, each seen taken when the program puts its normalised form back (STRING),
+which it does after the lookup. mutter offers no data-control protocol: there the program watches
+XWayland's clipboard, which mutter keeps in step with the Wayland one. Under Xvfb with the small
+test compositor, which offers only ext_data_control_manager_v1: the lookup's result read back
+through the program's Copy command, each form of the text put back, and a password manager's copy
+left alone.
 
 Environment as for the other end-to-end tests (ZOLVIK, ZOLVIK_DICT); ZOLVIK_TEST_COMPOSITOR the
 test compositor (by default beside the program's build, tests/data_control_compositor).
@@ -22,7 +24,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.dirname(HERE))
 from harness import MAIN_WINDOW, DictTool, E2EError, E2ETestCase, Program, poll_until  # noqa: E402
-from sessions import TestCompositorSession, WaylandSession  # noqa: E402
+from sessions import SYSTEM_PYTHON, TestCompositorSession, WaylandSession  # noqa: E402
 
 COPIES = 50
 
@@ -44,11 +46,11 @@ class NativeCopies:
     E2ETestCase per compositor."""
 
     COMPOSITOR = None
-    COMPOSITOR_TOOL = None
+    COMPOSITOR_TOOLS = ()
 
     @classmethod
     def setUpClass(cls):
-        _needs(cls.COMPOSITOR_TOOL, "Xwayland", "wl-copy", "wl-paste", "wev", "xhost",
+        _needs(*cls.COMPOSITOR_TOOLS, "Xwayland", "wl-copy", "wl-paste", "wev", "xhost",
                "xdotool", "xprop", "setpriv")
         cls.program_path = os.path.abspath(os.environ["ZOLVIK"])
         cls.tool = DictTool(os.path.abspath(os.environ["ZOLVIK_DICT"]))
@@ -97,12 +99,17 @@ class NativeCopies:
 
 class SwayTest(NativeCopies, E2ETestCase):
     COMPOSITOR = "sway"
-    COMPOSITOR_TOOL = "sway"
+    COMPOSITOR_TOOLS = ("sway",)
 
 
 class KWinTest(NativeCopies, E2ETestCase):
     COMPOSITOR = "kwin"
-    COMPOSITOR_TOOL = "kwin_wayland"
+    COMPOSITOR_TOOLS = ("kwin_wayland",)
+
+
+class MutterTest(NativeCopies, E2ETestCase):
+    COMPOSITOR = "mutter"
+    COMPOSITOR_TOOLS = ("mutter", "dbus-run-session", SYSTEM_PYTHON)
 
 
 SETTINGS = ("Left=0", "Top=749", "Width=1024", "Height=19", "DictMode=line", "Lenguage=English",
