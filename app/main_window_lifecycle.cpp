@@ -215,18 +215,35 @@ std::string RecoveredWordsText(const std::string& language, int count) {
   return "Recovered " + n + " words entered before the program last ended without saving them.";
 }
 
+// A journal that could not be read whole: how many words came out of it and where the rest is.
+std::string DamagedJournalText(const std::string& language, size_t count, const std::string& kept) {
+  const std::string n = std::to_string(count);
+  if (language == "Serbian") {
+    return std::string(kJournalFile) + " nije mogao da se procita ceo: iz njega je vraceno " + n +
+           " reci, a ceo fajl je sacuvan kao " + kept + ".";
+  }
+  return std::string(kJournalFile) + " could not be read whole: " + n +
+         " words were recovered from it, and the whole file is kept as " + kept + ".";
+}
+
 }  // namespace
 
 void TfMain::RecoverJournal() {
   // Both tables are needed to put the words back; otherwise the journal waits for a run that has
   // them.
   if (!dsZolvik.isOpen() || !dsUserDB.isOpen()) return;
-  const std::vector<JournalRecord> records = Journal.read();
-  const int recovered = ReplayJournal(records, dsZolvik, dsUserDB);
+  const JournalContents contents = Journal.readAll();
+  // Never thrown away: kept aside, its intact records in a new journal until the tables hold them.
+  const std::string kept = contents.damaged ? Journal.setAsideDamaged(contents.records) : "";
+  const int recovered = ReplayJournal(contents.records, dsZolvik, dsUserDB);
   const std::vector<std::string> failures = SaveTables(*this);
   // Told in either interface language; before any choice was made, in English.
   if (recovered > 0) {
     platform().showWarning(QString::fromLatin1(RecoveredWordsText(Lenguage, recovered).c_str()));
+  }
+  if (!kept.empty()) {
+    platform().showWarning(QString::fromLatin1(
+        DamagedJournalText(Lenguage, contents.records.size(), kept).c_str()));
   }
   if (!failures.empty()) throw Error(JoinFailures(failures));
 }

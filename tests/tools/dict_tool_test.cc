@@ -152,6 +152,14 @@ TEST_F(DictToolTest, BadTsvLineIsNamedAndNothingIsWritten) {
       {"one\tjedan\nbad\tbyte\x81\n", "windows-1250", "line 2", "0x81"},
       {"one\t  \n", "utf-8", "line 1", "Serbian text is empty"},
       {"\tjedan\n", "utf-8", "line 1", "English text is empty"},
+      // A control character would end up inside the word; a tab is the only one a line holds.
+      {"one\tjedan\nTW" + std::string(1, '\0') + "O\tdva\n", "utf-8", "line 2",
+       "control character 0x00"},
+      {"one\x01\tjedan\n", "windows-1250", "line 1", "control character 0x01"},
+      {"one\tjedan\x7f\n", "utf-8", "line 1", "control character 0x7F"},
+      // The same rule for an over-long line as the program's import.
+      {"one\tjedan\nx\t" + std::string(10 << 20, 'y') + "\n", "utf-8", "line 2",
+       "longer than a word list's line may be"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tsv);

@@ -4,6 +4,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,7 +36,10 @@ bool FolderLock::acquire() {
   holder_ = 0;
   std::string path = folder_;
   path.append("/").append(kLockFileName);
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // Never through a link: one planted in a shared folder would have the lock file's text written
+  // into whatever it points at. A link, like a folder without a lock file, takes no lock, and the
+  // files beside it are refused by the same rule.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return true;  // a folder without a lock file lets nothing be replaced
   // A whole-file write lock; fcntl rather than flock, because fcntl can tell who holds it.
   struct flock lock = {};
@@ -49,9 +53,12 @@ bool FolderLock::acquire() {
     ::close(fd);
     return false;
   }
-  // The holder's id in the file too, for a person who looks.
+  // The holder's id in the file too, for a person who looks; only into a file of this user's own
+  // with no other name, which can be nobody else's data.
   const std::string pid = std::to_string(::getpid()) + "\n";
-  if (::ftruncate(fd, 0) == 0) {
+  struct stat status;
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 &&
+      status.st_uid == ::geteuid() && ::ftruncate(fd, 0) == 0) {
     [[maybe_unused]] const ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
   }
   fd_ = fd;
