@@ -74,6 +74,18 @@ void FsyncFolder(int fd) {
   } while (rc != 0 && errno == EINTR);
 }
 
+// Whether a process holds the lock WriteFileAtomically takes on a temporary file it writes.
+bool BeingWritten(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock probe = {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  const bool held = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
 }  // namespace
 
 void WatchFlushesToDisk(FlushWatcher watcher) { Watcher() = std::move(watcher); }
@@ -169,6 +181,11 @@ void WriteFileAtomically(const std::string& path, const std::vector<std::string_
     }
     throw FileCreateError(path, FileFailureReason(error_number));
   }
+  // Held while it is written, so that a cleaner of stale temporary files passes it by.
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  [[maybe_unused]] const int locked = ::fcntl(fd, F_SETLK, &lock);
   if (exists) {
     TakeOverAttributes(fd, old_status);
   } else {
@@ -231,7 +248,7 @@ int RemoveStaleTemporaryFiles(const std::string& folder,
     for (const std::string& target : target_names) {
       std::error_code ignored;
       if (IsTemporaryFileOf(name, target) && item.is_regular_file(ignored) &&
-          fs::remove(item.path(), ignored)) {
+          !BeingWritten(item.path().string()) && fs::remove(item.path(), ignored)) {
         ++removed;
         break;
       }

@@ -54,7 +54,7 @@ class ExpectedFileIdentity {
 // WriteFileAtomically makes for `target_name`: "<target_name>.<16 hex digits>.tmp".
 bool IsTemporaryFileOf(std::string_view file_name, std::string_view target_name);
 // Removes the temporary files of the named targets that an ended process left in `folder`; other
-// files are never touched. The caller makes sure no other writer is at work there. Failures to
+// files, and one a live process is still writing (it holds a lock on it), are never touched. Failures to
 // remove are ignored: the files are only clutter. Returns how many were removed.
 int RemoveStaleTemporaryFiles(const std::string& folder, const std::vector<std::string>& target_names);
 

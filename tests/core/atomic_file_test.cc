@@ -1,10 +1,13 @@
 #include "core/atomic_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -303,6 +306,37 @@ TEST_F(AtomicFileTest, OnlyOurOwnStaleTemporaryFilesAreRemoved) {
   EXPECT_EQ(RemoveStaleTemporaryFiles(dir_.string(), {"Zolvik.dat", "UserDB.dat"}), 2);
   for (const Case& c : cases) EXPECT_EQ(fs::exists(path(c.name)), !c.ours) << c.name;
   EXPECT_TRUE(fs::is_directory(path("Zolvik.dat.aaaaaaaaaaaaaaaa.tmp")));
+}
+
+// A temporary file another process is writing right now (its writer holds a lock on it) is not
+// stale, whoever looks: the program at its start, or the tool's next run in a folder it does not
+// lock.
+TEST_F(AtomicFileTest, ATemporaryFileStillBeingWrittenIsNotRemoved) {
+  const std::string name = path("Zolvik.dat.0123456789abcdef.tmp");
+  WriteBytes(name, "being written");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    const int fd = ::open(name.c_str(), O_RDWR);
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const char done = ::fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+    [[maybe_unused]] const ssize_t written = ::write(ready[1], &done, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char done = 0;
+  ASSERT_EQ(::read(ready[0], &done, 1), 1);
+  ASSERT_EQ(done, 'y');
+  EXPECT_EQ(RemoveStaleTemporaryFiles(dir_.string(), {"Zolvik.dat"}), 0);
+  EXPECT_TRUE(fs::exists(name));
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_EQ(RemoveStaleTemporaryFiles(dir_.string(), {"Zolvik.dat"}), 1);  // its writer is gone
 }
 
 }  // namespace

@@ -356,6 +356,35 @@ TEST_F(DictToolTest, ProgramFilesInAFolderInUseAreRefused) {
   EXPECT_EQ(Dump(main_file).size(), 2u);
 }
 
+// The lock goes by the folder that really holds the file: a link elsewhere to a program's file
+// in a folder in use is refused as the file itself is.
+TEST_F(DictToolTest, ALinkToAProgramFileInAFolderInUseIsRefused) {
+  fs::create_directories(dir_ / "in_use");
+  fs::create_directories(dir_ / "elsewhere");
+  const std::string source = MakeDat("source.dat", "one\tjedan\n");
+  const std::string main_file = MakeDat("in_use/Zolvik.dat", "two\tdva\n");
+  const std::string main_bytes = ReadFile(main_file);
+  fs::create_symlink(main_file, dir_ / "elsewhere" / "alias");
+  OtherProcessHoldingLock program((dir_ / "in_use").string());
+  ASSERT_TRUE(program.held());
+  const Result r = RunTool({"merge", source, (dir_ / "elsewhere" / "alias").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("is in use by the Zolvik program"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(main_file), main_bytes);
+}
+
+// A run that was killed leaves its temporary file; the next run into that folder removes it, and
+// never one another run is still writing or one of another file.
+TEST_F(DictToolTest, TemporaryFilesOfAKilledRunAreRemovedByTheNext) {
+  const std::string source = MakeDat("source.dat", "one\tjedan\n");
+  const std::string into = MakeDat("into.dat", "two\tdva\n");
+  Write("into.dat.0123456789abcdef.tmp", "left by a killed run");
+  Write("other.dat.0123456789abcdef.tmp", "another file's");
+  ASSERT_EQ(RunTool({"merge", source, into}).status, 0);
+  EXPECT_FALSE(fs::exists(Path("into.dat.0123456789abcdef.tmp")));
+  EXPECT_TRUE(fs::exists(Path("other.dat.0123456789abcdef.tmp")));
+}
+
 TEST_F(DictToolTest, MergeRefusesSourcesWhosePathContainsTheMarker) {
   const std::string into = MakeDat("into.dat", "one\tjedan\n");
   fs::create_directories(dir_ / "zolvik.dat.d");
