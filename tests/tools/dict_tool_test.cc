@@ -1,10 +1,12 @@
 #include "tools/zolvik_dict/dict_tool.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -48,6 +50,7 @@ std::string ReadFile(const fs::path& path) {
 using testing::DictdArticle;
 using testing::DictdNumber;
 using testing::Gzip;
+using testing::GzipOfZerosThen;
 using testing::WriteFile;
 
 Lines SplitLines(const std::string& text) {
@@ -617,6 +620,27 @@ TEST_F(DictToolTest, CompressedDataIsInflatedOnlyAsFarAsTheIndexReaches) {
   EXPECT_NE(far.err.find("far.index, line 1: the article of 'one' lies beyond the 1073741824 bytes"),
             std::string::npos)
       << far.err;
+}
+
+// An index whose one article lies far into the data: the data is inflated as far as it reaches,
+// but only the article is kept, so the memory follows the pairs made, not the offset.
+TEST_F(DictToolTest, CompressedDataFarIntoTheFileCostsOnlyItsArticlesInMemory) {
+  const std::string article = "one\njedan\n";
+  const uint64_t offset = uint64_t{512} << 20;
+  Write("deep.index", "one\t" + DictdNumber(offset) + "\t" + DictdNumber(article.size()) + "\n");
+  Write("deep.dict.dz", GzipOfZerosThen(offset, article));
+  EXPECT_LT(fs::file_size(Path("deep.dict.dz")), 8u << 20);
+  // In a child, whose growth of memory is its own to measure.
+  EXPECT_TRUE(test_support::TrueInChildWithin(120, [&] {
+    struct rusage before = {};
+    ::getrusage(RUSAGE_SELF, &before);
+    const std::vector<Article> articles = dictd::ReadDictionary(Path("deep"));
+    struct rusage after = {};
+    ::getrusage(RUSAGE_SELF, &after);
+    const long grown_kib = after.ru_maxrss - before.ru_maxrss;
+    std::fprintf(stderr, "grew by %ld KiB\n", grown_kib);
+    return articles.size() == 1 && articles[0].headword == "one" && grown_kib < (64 << 10);
+  }));
 }
 
 TEST_F(DictToolTest, FromDictdMakesHeadwordsCutShortWholeOrLeavesThemOut) {
