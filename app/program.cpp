@@ -8,16 +8,17 @@
 #include <QIcon>
 #include <QString>
 
-#include "app/file_saving.h"
-#include "app/settings_file.h"
 #include "app/word_font.h"
-#include "ui/dialogs/about_window.h"
 #include "core/atomic_file.h"
+#include "state/file_saving.h"
+#include "state/folder_lock.h"
+#include "state/settings_file.h"
+#include "state/word_tables.h"
+#include "ui/dialogs/about_window.h"
 #include "ui/dialogs/add_words_dialog.h"
 #include "ui/dialogs/options_dialog.h"
 #include "ui/main/main_window.h"
 #include "ui/maker_info.h"
-#include "ui/platform/folder_lock.h"
 #include "ui/platform/guard.h"
 #include "ui/platform/qt_platform.h"
 
@@ -82,7 +83,8 @@ int RunProgram(int argc, char** argv) {
   // in its place.
   platform.registerFont(WordFontPath(QCoreApplication::applicationDirPath() + QLatin1Char('/')));
 
-  TfMain main(platform);
+  WordTables tables;
+  TfMain main(platform, tables);
   // An error stops the creation where it happened; it is shown and start-up goes on.
   RunGuarded(platform, [&main] { main.FormCreate(); });
   RunGuarded(platform, [&main] { main.RecoverJournal(); });

@@ -55,6 +55,7 @@
 #include <QTimer>
 
 #include "bench/dictionary_generator.h"
+#include "state/word_tables.h"
 #include "ui/main/grid_model.h"
 #include "ui/main/main_window.h"
 #include "ui/main/word_grid.h"
@@ -272,7 +273,7 @@ class Rig {
         std::filesystem::temp_directory_path() / "zolvik_clipboard_bench.dat";
     bench::WriteDictionaryFile(file.string(), pairs);
 
-    window_ = std::make_unique<TfMain>(platform_);
+    window_ = std::make_unique<TfMain>(platform_, tables_);
     window_->dsZolvik.loadFromFile(file.string());
     std::filesystem::remove(file);
     window_->DictMode = "mode2";
@@ -299,6 +300,7 @@ class Rig {
 
   static inline std::unique_ptr<Rig> instance_;
   QtPlatform platform_;
+  WordTables tables_;
   std::unique_ptr<TfMain> window_;
   std::vector<std::string> words_;
   QProcess setter_;

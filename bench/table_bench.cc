@@ -32,8 +32,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/file_saving.h"
-#include "app/settings_file.h"
+#include "state/file_saving.h"
+#include "state/settings_file.h"
 #include "bench/dictionary_generator.h"
 #include "core/large_bytes.h"
 #include "core/table.h"

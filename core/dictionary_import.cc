@@ -182,17 +182,23 @@ std::vector<uint32_t> PairsToAppend(const std::vector<Pair>& pairs,
 // sorted source with the main table's Engleski order, the pairs are appended in one operation,
 // and the main table is then left where the last source pair's step would have left it.
 ImportOutcome ImportDictionaryFileWith(const std::string& path, Table& source, Table& main_table,
-                                       ImportProgress& progress, const ImportSourceLoader& load) {
+                                       ImportProgress& progress, const ImportSourceLoader& load,
+                                       const ImportGoAhead& go_ahead) {
   ImportOutcome outcome;
   if (path.find(kRefusalMarker) != std::string::npos) {
     outcome.refused = true;
     return outcome;
   }
 
-  load(path, source);
+  const ImportSourceNote note = load(path, source);
+  outcome.left_out = note.left_out;
   source.open();
   source.first();
   const int64_t count = source.recordCount();
+  if (note.languages.doubtful && go_ahead && !go_ahead(note.languages, count)) {
+    outcome.declined = true;
+    return outcome;
+  }
   progress.setMaximum(count);
 
   main_table.setFiltered(false);
@@ -256,23 +262,71 @@ ImportOutcome ImportDictionaryFile(const std::string& path, Table& source, Table
                                    ImportProgress& progress) {
   return ImportDictionaryFileWith(
       path, source, main_table, progress,
-      [](const std::string& file, Table& table) { table.loadFromFile(file); });
+      [](const std::string& file, Table& table) {
+        table.loadFromFile(file);
+        return ImportSourceNote{};
+      });
 }
 
 std::vector<std::string> ImportOutcomeMessages(const ImportOutcome& outcome,
                                                std::string_view lenguage) {
   const std::string count = std::to_string(outcome.added);
+  const std::string left_out = std::to_string(outcome.left_out);
   std::vector<std::string> messages;
+  if (outcome.declined) return messages;
   if (lenguage == "Serbian") {
     if (outcome.refused) messages.push_back("Ovaj fajl se nemoze importovati! ");
     messages.push_back("Importovanje reci je uspesno zavrseno!!!\r\nUbaceno je " + count +
                        " reci.");
+    if (outcome.left_out > 0) {
+      messages.back() += "\r\nIzostavljeno je " + left_out +
+                         " reci iz fajla: bez reci ili prevoda, ili sa znakom koji recnik "
+                         "ne moze da sacuva.";
+    }
   } else if (lenguage == "English") {
     if (outcome.refused) messages.push_back("This file can not be import!");
     messages.push_back("Import of words is completed!!!\r\nIn dictionary was added " + count +
                        " words.");
+    if (outcome.left_out > 0) {
+      messages.back() += "\r\nLeft out " + left_out +
+                         " entries of the file: without a word or a translation, or with a "
+                         "character the dictionary cannot hold.";
+    }
   }
   return messages;
+}
+
+std::string ImportLanguageQuestion(const ImportLanguageNote& languages, int64_t pairs,
+                                   std::string_view lenguage) {
+  const bool serbian = lenguage == "Serbian";
+  std::string said;
+  if (!languages.other_languages.empty()) {
+    std::string names;
+    for (const ImportLanguageNote::Language& language : languages.other_languages) {
+      if (!names.empty()) names += ", ";
+      names += serbian ? language.serbian : language.english;
+    }
+    said = serbian ? "njegovo ime navodi jezik: " + names : "its name names " + names;
+  }
+  if (languages.pairs_with_other_letters > 0) {
+    if (!said.empty()) said += serbian ? ", a " : ", and ";
+    std::string letters;
+    for (const char letter : languages.other_letters) {
+      if (!letters.empty()) letters += ' ';
+      letters += letter;
+    }
+    said += std::to_string(languages.pairs_with_other_letters) +
+            (serbian ? " parova ima slova kojih nema ni u engleskom ni u srpskom (" + letters + ")"
+                     : " pairs hold letters that neither English nor Serbian has (" + letters +
+                           ")");
+  }
+  const std::string count = std::to_string(pairs);
+  if (serbian) {
+    return "Ovaj fajl mozda nije englesko-srpski recnik: " + said + ".\r\nDa li da se ipak ubaci " +
+           "njegovih " + count + " parova reci?";
+  }
+  return "This file may not be an English-Serbian dictionary: " + said + ".\r\nMerge its " +
+         count + " word pairs all the same?";
 }
 
 }  // namespace zolvik

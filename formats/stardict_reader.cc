@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "core/errors.h"
 #include "core/utf8.h"
 #include "core/input_file.h"
+#include "formats/dictd_reader.h"
 #include "formats/gzip.h"
 
 namespace zolvik::stardict {
@@ -237,11 +239,21 @@ Info ParseIfo(std::string_view text, const std::string& name) {
 
 namespace {
 
+// How the numbers of an .idx entry are laid out after its word: 32- or 64-bit offsets as the
+// format has them, or 32-bit ones each followed by four zero bytes, as some converters built for
+// 64-bit machines write them (dictd2dic among them).
+enum class IdxLayout { k32, k64, k32Padded };
+
+IdxLayout LayoutOfBits(int offset_bits) {
+  return offset_bits == 64 ? IdxLayout::k64 : IdxLayout::k32;
+}
+
 // Hands each entry of an .idx to `take(word, offset, size)` without a copy of its word.
 template <typename Take>
-void ForEachIdxEntry(std::string_view data, int offset_bits, const std::string& name,
+void ForEachIdxEntry(std::string_view data, IdxLayout layout, const std::string& name,
                      const Take& take) {
-  const std::size_t number_bytes = offset_bits == 64 ? 12 : 8;
+  const std::size_t number_bytes =
+      layout == IdxLayout::k64 ? 12 : layout == IdxLayout::k32Padded ? 16 : 8;
   std::size_t pos = 0;
   std::size_t count = 0;
   while (pos < data.size()) {
@@ -252,19 +264,43 @@ void ForEachIdxEntry(std::string_view data, int offset_bits, const std::string& 
     if (end == std::string_view::npos || data.size() - (end + 1) < number_bytes) {
       throw Error(where() + ": the index ends inside the entry");
     }
-    if (end == pos) throw Error(where() + ": the headword is empty");
-    take(data.substr(pos, end - pos), BigEndian(data.substr(end + 1, number_bytes - 4)),
-         BigEndian(data.substr(end + 1 + number_bytes - 4, 4)));
+    // An entry without a headword is well formed, only useless: the pairs leave it out and
+    // count it, as they do an article without a translation.
+    const std::string_view numbers = data.substr(end + 1, number_bytes);
+    if (layout == IdxLayout::k32Padded) {
+      if (BigEndian(numbers.substr(4, 4)) != 0 || BigEndian(numbers.substr(12, 4)) != 0) {
+        throw Error(where() + ": the index's numbers are not laid out alike");
+      }
+      take(data.substr(pos, end - pos), BigEndian(numbers.substr(0, 4)),
+           BigEndian(numbers.substr(8, 4)));
+    } else {
+      take(data.substr(pos, end - pos), BigEndian(numbers.substr(0, number_bytes - 4)),
+           BigEndian(numbers.substr(number_bytes - 4, 4)));
+    }
     ++count;
     pos = end + 1 + number_bytes;
   }
+}
+
+// The layout of an index with 32-bit offsets that does not hold `wordcount` entries as the format
+// lays them out: the padded one when it holds exactly that many so (its padding all zero), else
+// the format's, whose walk then tells what is wrong.
+IdxLayout LayoutOfMisfit(std::string_view data, uint64_t wordcount, const std::string& name) {
+  std::size_t count = 0;
+  try {
+    ForEachIdxEntry(data, IdxLayout::k32Padded, name,
+                    [&](std::string_view, uint64_t, uint64_t) { ++count; });
+  } catch (const Error&) {
+    return IdxLayout::k32;
+  }
+  return count == wordcount ? IdxLayout::k32Padded : IdxLayout::k32;
 }
 
 }  // namespace
 
 std::vector<IndexEntry> ParseIdx(std::string_view data, int offset_bits, const std::string& name) {
   std::vector<IndexEntry> entries;
-  ForEachIdxEntry(data, offset_bits, name,
+  ForEachIdxEntry(data, LayoutOfBits(offset_bits), name,
                   [&](std::string_view word, uint64_t offset, uint64_t size) {
                     entries.push_back({std::string(word), offset, size});
                   });
@@ -290,6 +326,26 @@ std::vector<Synonym> ParseSyn(std::string_view data, const std::string& name) {
 }
 
 namespace {
+
+// An article of one plain text field that begins with a line of its own headword (and perhaps its
+// pronunciation), as a converted dictd article does, without that line: it is no translation.
+std::string_view WithoutHeadwordLine(std::string_view data, std::string_view sametypesequence,
+                                     const std::string& headword) {
+  if (sametypesequence.size() != 1 || !IsTextType(sametypesequence[0]) ||
+      IsMarkupType(sametypesequence[0])) {
+    return data;
+  }
+  const std::size_t end = data.find('\n');
+  if (end == std::string_view::npos) return data;
+  std::string_view line = data.substr(0, end);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::string line_headword;
+  std::string pronunciation;
+  SplitHeadwordLine(line, line_headword, pronunciation);
+  if (line_headword != headword) return data;
+  const std::string_view rest = data.substr(end + 1);
+  return rest.find_first_not_of(" \t\r\n") == std::string_view::npos ? data : rest;
+}
 
 // TranslationsOfData appended to `translations`, with the article's name made only for an error.
 template <typename Where>
@@ -384,20 +440,35 @@ void ReadArticles(const std::string& ifo_path,
   std::size_t count = 0;
   // The first article beyond what is read, told after the counts.
   std::optional<std::string> too_far;
-  ForEachIdxEntry(idx, info.offset_bits, idx_path,
-                  [&](std::string_view word, uint64_t offset, uint64_t size) {
-                    ++count;
-                    if (offset > kMaxDataSize || size > kMaxDataSize - offset) {
-                      if (!too_far) {
-                        too_far = idx_path + ", entry " + std::to_string(count) + " (" +
-                                  Quoted(word) + "): the article lies beyond the " +
-                                  std::to_string(kMaxDataSize) +
-                                  " bytes of dictionary data that are read";
-                      }
-                      return;
-                    }
-                    ranges.push_back({offset, size});
-                  });
+  const auto check = [&](std::string_view word, uint64_t offset, uint64_t size) {
+    ++count;
+    if (offset > kMaxDataSize || size > kMaxDataSize - offset) {
+      if (!too_far) {
+        too_far = idx_path + ", entry " + std::to_string(count) + " (" + Quoted(word) +
+                  "): the article lies beyond the " + std::to_string(kMaxDataSize) +
+                  " bytes of dictionary data that are read";
+      }
+      return;
+    }
+    ranges.push_back({offset, size});
+  };
+  IdxLayout layout = LayoutOfBits(info.offset_bits);
+  std::exception_ptr misread;
+  try {
+    ForEachIdxEntry(idx, layout, idx_path, check);
+  } catch (const Error&) {
+    misread = std::current_exception();
+  }
+  if (layout == IdxLayout::k32 && (misread || count != info.wordcount) &&
+      LayoutOfMisfit(idx, info.wordcount, idx_path) == IdxLayout::k32Padded) {
+    layout = IdxLayout::k32Padded;
+    ranges.clear();
+    count = 0;
+    too_far.reset();
+    ForEachIdxEntry(idx, layout, idx_path, check);
+  } else if (misread) {
+    std::rethrow_exception(misread);
+  }
   if (idx.size() != info.idxfilesize) {
     throw Error(ifo_path + ": idxfilesize is " + std::to_string(info.idxfilesize) + ", but " +
                 idx_path + " holds " + std::to_string(idx.size()) + " bytes");
@@ -427,13 +498,17 @@ void ReadArticles(const std::string& ifo_path,
                   " (" + std::to_string(data.content_size) + " bytes)");
     }
     article.translations.clear();
-    AddTranslationsOf(*text, info.sametypesequence, where, article.translations);
+    AddTranslationsOf(WithoutHeadwordLine(*text, info.sametypesequence, article.headword),
+                      info.sametypesequence, where, article.translations);
   };
   std::size_t number = 0;
-  ForEachIdxEntry(idx, info.offset_bits, idx_path,
+  ForEachIdxEntry(idx, layout, idx_path,
                   [&](std::string_view word, uint64_t offset, uint64_t size) {
+                    ++number;
+                    // A dictd dictionary converted keeps its notes about itself as entries.
+                    if (dictd::IsMetadataHeadword(word)) return;
                     SplitHeadwordLine(word, article.headword, article.pronunciation);
-                    translate(++number, word, offset, size);
+                    translate(number, word, offset, size);
                     take_article(article);
                   });
 
@@ -463,7 +538,7 @@ void ReadArticles(const std::string& ifo_path,
     };
     std::vector<Entry> index;
     index.reserve(count);
-    ForEachIdxEntry(idx, info.offset_bits, idx_path,
+    ForEachIdxEntry(idx, layout, idx_path,
                     [&](std::string_view word, uint64_t offset, uint64_t size) {
                       index.push_back({word, offset, size});
                     });

@@ -10,6 +10,7 @@
 #include "core/serbian_cyrillic.h"
 #include "core/utf8.h"
 #include "core/windows1250.h"
+#include "formats/dictionary_languages.h"
 
 namespace zolvik {
 namespace {
@@ -30,36 +31,13 @@ std::string DescribeCodePoint(char32_t code_point) {
   return text + "(" + number + ")";
 }
 
-enum class Language { kNone, kEnglish, kSerbian };
-
-Language LanguageOfWord(const std::string& word) {
-  static const char* const kEnglish[] = {"en", "eng", "english", "engleski", "engl"};
-  static const char* const kSerbian[] = {"sr",  "srp",     "serbian", "srpski", "scr",
-                                         "hbs", "sh",      "serbo",   "srb"};
-  for (const char* name : kEnglish) {
-    if (word == name) return Language::kEnglish;
+// English or Serbian, whichever a name names first (other languages named are passed over).
+std::optional<Headwords> FirstLanguageNamed(std::string_view name) {
+  for (const LanguageName* language : LanguagesNamed(name)) {
+    if (language->kind == LanguageName::Kind::kEnglish) return Headwords::kEnglish;
+    if (language->kind == LanguageName::Kind::kSerbian) return Headwords::kSerbian;
   }
-  for (const char* name : kSerbian) {
-    if (word == name) return Language::kSerbian;
-  }
-  return Language::kNone;
-}
-
-// The language named first in a name, word by word (letters a to z, without regard to case).
-Language FirstLanguageNamed(std::string_view name) {
-  std::string word;
-  for (std::size_t i = 0; i <= name.size(); ++i) {
-    const char c = i < name.size() ? name[i] : ' ';
-    if (std::isalpha(static_cast<unsigned char>(c))) {
-      word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      continue;
-    }
-    if (const Language language = LanguageOfWord(word); language != Language::kNone) {
-      return language;
-    }
-    word.clear();
-  }
-  return Language::kNone;
+  return std::nullopt;
 }
 
 // Letters that only Serbian of the two languages writes: Cyrillic and č ć đ š ž.
@@ -255,7 +233,10 @@ ArticlePairs::ArticlePairs(std::optional<Headwords> headwords, std::optional<uin
 
 void ArticlePairs::add(const Article& article) {
   if (!headwords_) CountSerbianLetters(article, letters_in_headwords_, letters_in_translations_);
-  if (article.translations.empty()) return;
+  if (article.headword.empty() || article.translations.empty()) {
+    ++read_.empty_articles;
+    return;
+  }
   std::string& buffer = read_.pairs.buffer();
   const std::size_t headword_start = buffer.size();
   const bool headword_stored = AppendStoredDictionaryText(article.headword, width_, buffer);
@@ -305,14 +286,7 @@ void AddArticlePairs(const std::vector<Article>& articles, Headwords headwords,
 
 std::optional<Headwords> HeadwordsNamed(const std::vector<std::string>& names) {
   for (const std::string& name : names) {
-    switch (FirstLanguageNamed(name)) {
-      case Language::kEnglish:
-        return Headwords::kEnglish;
-      case Language::kSerbian:
-        return Headwords::kSerbian;
-      case Language::kNone:
-        break;
-    }
+    if (const std::optional<Headwords> named = FirstLanguageNamed(name)) return named;
   }
   return std::nullopt;
 }

@@ -64,6 +64,8 @@ struct PairsRead {
   std::vector<std::string> skipped_examples;  // the first few of them, with the reason
   std::size_t cut_articles_repaired = 0;      // dictd: headwords cut short, made whole
   std::size_t cut_articles_left_out = 0;      // dictd: headwords cut short, left out
+  std::size_t empty_articles = 0;             // an empty headword or no translation: left out
+  std::vector<std::string> names;             // the file's names that may tell its languages
 };
 
 // The widest field a dictionary file can hold.
@@ -95,7 +97,8 @@ bool AppendStoredDictionaryText(std::string_view utf8, std::optional<uint32_t> w
 std::string WhyNotWindows1250(std::string_view utf8);
 
 // Appends a pair per translation of each article, the headword on the side `headwords` says;
-// a pair with a text that has no stored form is skipped and counted.
+// a pair with a text that has no stored form is skipped and counted, and so is an article with an
+// empty headword or no translation (empty_articles).
 void AddArticlePairs(const std::vector<Article>& articles, Headwords headwords,
                      std::optional<uint32_t> width, PairsRead& read);
 

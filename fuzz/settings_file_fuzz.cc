@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings_file.h"
+#include "state/settings_file.h"
 
 namespace {
 

@@ -64,9 +64,10 @@ def write_stardict(base, bookname, sametypesequence, entries):
 
 class ImportOfOtherFormatsTest(E2ETestCase):
 
-    def import_file(self, program, path, outcome_title):
-        """Opens the options dialog, imports `path` through the file dialog, dismisses the box
-        titled `outcome_title` and cancels the dialog (the import stays done)."""
+    def import_file(self, program, path, outcome_title, answers=()):
+        """Opens the options dialog, imports `path` through the file dialog, answers each box
+        of `answers` ((title, key) pairs, in order), dismisses the box titled `outcome_title`
+        (none when it is None) and cancels the dialog (the import stays done)."""
         program.click(MAIN_WINDOW, 224, 8)  # the speed button "O"
         options = program.wait_window(OPTIONS_TITLE)
         program.activate(options)
@@ -76,13 +77,19 @@ class ImportOfOtherFormatsTest(E2ETestCase):
         program.type(path)  # into the file name, which has the focus
         program.keys("Return")
         program.wait_no_window(FILE_DIALOG)
-        program.dismiss(outcome_title)
+        for title, key in answers:
+            box = program.wait_box(title)
+            program.activate(box)
+            program.keys(key)
+            program.wait_no_window(title)
+        if outcome_title is not None:
+            program.dismiss(outcome_title)
         options = program.wait_window(OPTIONS_TITLE)
         program.activate(options)
         program.click(options, 285, 188)  # Button2, "&Cancel"
         program.wait_no_window(OPTIONS_TITLE)
 
-    def run_import(self, make_file, outcome_title=WARNING_TITLE):
+    def run_import(self, make_file, outcome_title=WARNING_TITLE, answers=()):
         """Imports the file `make_file()` returns into DICTIONARY; the pairs saved at the close."""
         self.fresh_folder()
         self.make_dictionaries(DICTIONARY)
@@ -90,7 +97,7 @@ class ImportOfOtherFormatsTest(E2ETestCase):
         path = make_file()
         program = self.start()
         program.wait_ready()
-        self.import_file(program, path, outcome_title)
+        self.import_file(program, path, outcome_title, answers)
         program.close()
         program.wait_clean_exit()
         return self.tool.pairs(self.path("Zolvik.dat"))
@@ -132,6 +139,21 @@ class ImportOfOtherFormatsTest(E2ETestCase):
 
         pairs = self.run_import(two_tabs, outcome_title=APPLICATION_TITLE)
         self.assertCountEqual(pairs, [("DOG", "PAS"), ("HOUSE", "KU]A")])
+
+    def test_a_file_of_other_languages_is_merged_only_when_the_user_says_so(self):
+        def czech():
+            with open(self.path("czech-english.tsv"), "w", encoding="utf-8") as f:
+                f.write("dům\thouse\nřeka\triver\npes\tdog\n")
+            return self.path("czech-english.tsv")
+
+        before = [("DOG", "PAS"), ("HOUSE", "KU]A")]
+        # Cancel in the question: nothing merged and no outcome box.
+        declined = self.run_import(czech, outcome_title=None,
+                                   answers=[(APPLICATION_TITLE, "Escape")])
+        self.assertCountEqual(declined, before)
+        merged = self.run_import(czech, answers=[(APPLICATION_TITLE, "Return")])
+        self.assertCountEqual(merged, before + [("D\\xF9M", "HOUSE"), ("\\xF8EKA", "RIVER"),
+                                                ("PES", "DOG")])
 
 
 if __name__ == "__main__":

@@ -172,5 +172,108 @@ TEST_F(PairFileTest, ImportOfAnotherFormatMergesAsADictionaryFileAndBadInputMerg
   EXPECT_FALSE(cdsImport.isOpen());
 }
 
+TEST_F(PairFileTest, ADictdImportIsMendedByTheDictionaryOfTheOtherDirectionBesideIt) {
+  // "coffee" is the cut headword of "coffee-house": its pronunciation gives nothing away, only
+  // the Serbian-English dictionary tells it.
+  testing::WriteDictd(dir_ / "freedict-eng-srp",
+                      {{"coffee", "coffee /kˈɒfi/\nкафана\n"}, {"house", "house /haus/\nкућа\n"}},
+                      /*compressed=*/false);
+  Table alone("cdsImport");
+  LoadImportSource(Path("freedict-eng-srp.index"), alone);
+  EXPECT_EQ(Entries(alone), (Strings{"COFFEE=KAFANA", "HOUSE=KU]A"}));
+
+  testing::WriteDictd(dir_ / "freedict-srp-eng",
+                      {{"кафана", "кафана /kˈafɐnɐ/\ncafé, coffee-house\n"},
+                       {"кућа", "кућа /kˈuːtɕa/\nhouse\n"}},
+                      /*compressed=*/true);
+  Table mended("cdsImport");
+  LoadImportSource(Path("freedict-eng-srp.index"), mended);
+  EXPECT_EQ(Entries(mended), (Strings{"COFFEE-HOUSE=KAFANA", "HOUSE=KU]A"}));
+}
+
+TEST_F(PairFileTest, StarDictEntriesWithoutAHeadwordOrTranslationAreLeftOutAndCounted) {
+  testing::StarDictFixture fixture;
+  fixture.bookname = "English-Serbian";
+  fixture.entries = {{"house", "kuća"}, {"", "prazno"}, {"dog", ""}, {"cat", "mačka"}};
+  Table source("cdsImport");
+  const ImportSourceNote note =
+      LoadImportSource(testing::WriteStarDict(dir_ / "words", fixture), source);
+  EXPECT_EQ(Entries(source), (Strings{"HOUSE=KU]A", "CAT=MA^KA"}));
+  EXPECT_EQ(note.left_out, 2);
+  EXPECT_FALSE(note.languages.doubtful);
+}
+
+TEST_F(PairFileTest, TheLanguagesOfAFileAreInDoubtWhenItsNamesOrLettersSaySo) {
+  struct Case {
+    const char* name;      // the file's name, and the StarDict title
+    const char* bookname;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    bool doubtful;
+    Strings other_languages;
+  };
+  const std::vector<std::pair<std::string, std::string>> czech = {
+      {"dům", "house"}, {"řeka", "river"}, {"pes", "dog"}, {"voda", "water"}};
+  const std::vector<std::pair<std::string, std::string>> serbian = {
+      {"house", "kuća"}, {"river", "reka"}, {"cafe", "kafić"}, {"water", "voda"}};
+  const Case cases[] = {
+      {"stardict-czech", "Czech-English dictionary", czech, true, {"Czech"}},
+      {"words", "Dictionary", czech, true, {}},           // the letters tell
+      {"ces-eng", "Dictionary", serbian, true, {"Czech"}},  // the name tells
+      {"words", "Dictionary", serbian, false, {}},
+      {"eng-srp", "English-Serbian", serbian, false, {}},
+      // Both languages named: a loan word's letter (café) is no doubt.
+      {"eng-srp", "English-Serbian", {{"café", "kafe"}, {"house", "kuća"}}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " / " + c.bookname);
+    testing::StarDictFixture fixture;
+    fixture.bookname = c.bookname;
+    for (const auto& [headword, translation] : c.pairs) {
+      fixture.entries.push_back({headword, translation});
+    }
+    Table source("cdsImport");
+    const ImportSourceNote note =
+        LoadImportSource(testing::WriteStarDict(dir_ / c.name, fixture), source);
+    EXPECT_EQ(note.languages.doubtful, c.doubtful);
+    Strings named;
+    for (const auto& language : note.languages.other_languages) named.push_back(language.english);
+    EXPECT_EQ(named, c.other_languages);
+  }
+  // A dictionary file of the program's own is never in doubt.
+  testing::WriteFile(Path("words.tsv"), "dům\thouse\nřeka\triver\n");
+  Table table("dsZolvik");
+  EXPECT_TRUE(LoadImportSource(Path("words.tsv"), table).languages.doubtful);
+  table.saveToFile(Path("words.dat"));
+  Table source("cdsImport");
+  EXPECT_FALSE(LoadImportSource(Path("words.dat"), source).languages.doubtful);
+}
+
+TEST_F(PairFileTest, AnImportInDoubtMergesOnlyWhenTheUserSaysSo) {
+  testing::WriteFile(Path("main.tsv"), "house\tkuća\n");
+  testing::WriteFile(Path("czech.tsv"), "dům\thouse\nřeka\triver\n");
+  for (const bool answer : {false, true}) {
+    SCOPED_TRACE(answer);
+    Table dsZolvik("dsZolvik");
+    dsZolvik.declareOrder("Engleski", "Engleski");
+    LoadImportSource(Path("main.tsv"), dsZolvik);
+    Table cdsImport("cdsImport");
+    NoProgress progress;
+    int64_t asked_pairs = -1;
+    const ImportOutcome outcome = ImportDictionaryFileWith(
+        Path("czech.tsv"), cdsImport, dsZolvik, progress, LoadImportSource,
+        [&](const ImportLanguageNote& languages, int64_t pairs) {
+          asked_pairs = pairs;
+          EXPECT_EQ(languages.pairs_with_other_letters, 2);
+          return answer;
+        });
+    EXPECT_EQ(asked_pairs, 2);
+    EXPECT_EQ(outcome.declined, !answer);
+    EXPECT_EQ(outcome.added, answer ? 2 : 0);
+    EXPECT_EQ(Entries(dsZolvik).size(), answer ? 3u : 1u);
+    // A declined import says nothing more; one that went on says what it added.
+    EXPECT_EQ(ImportOutcomeMessages(outcome, "English").size(), answer ? 1u : 0u);
+  }
+}
+
 }  // namespace
 }  // namespace zolvik

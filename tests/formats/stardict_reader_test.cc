@@ -124,6 +124,48 @@ TEST_F(StarDictReaderTest, SixtyFourBitOffsetsAreRead) {
   EXPECT_EQ(d.articles[1].translations, (Strings{"dva"}));
 }
 
+TEST_F(StarDictReaderTest, AConvertedDictdDictionaryIsReadAsItsConverterLaidItOut) {
+  // A converter built for 64-bit machines writes each 32-bit number into eight bytes, keeps the
+  // dictd notes about the dictionary as entries, and each article begins with its headword line.
+  StarDictFixture fixture;
+  fixture.bookname = "freedict-eng-srp";
+  fixture.entries = {{"00databaseshort", "00databaseshort\nEnglish-Serbian FreeDict Dictionary"},
+                     {"able", "able /ˈeɪbəl/\nsposoban"},
+                     {"hotel", "hotel"}};
+  const std::string ifo = Write("d", fixture);
+  std::string idx;
+  {
+    const Dictionary as_written = ReadDictionary(ifo);  // the standard layout reads
+    ASSERT_EQ(as_written.articles.size(), 2u);
+  }
+  // The same numbers, each followed by four zero bytes.
+  std::string data = "";
+  for (const auto& entry : fixture.entries) {
+    idx += entry.word + '\0';
+    const auto number = [&](uint32_t value) {
+      idx += Bytes({int(value >> 24), int((value >> 16) & 0xFF), int((value >> 8) & 0xFF),
+                    int(value & 0xFF), 0, 0, 0, 0});
+    };
+    number(static_cast<uint32_t>(data.size()));
+    number(static_cast<uint32_t>(entry.data.size()));
+    data += entry.data;
+  }
+  testing::WriteFile((dir_ / "d.idx").string(), idx);
+  testing::WriteFile(ifo, "StarDict's dict ifo file\nversion=2.4.2\nbookname=freedict-eng-srp\n"
+                          "wordcount=3\nidxfilesize=" + std::to_string(idx.size()) +
+                          "\nsametypesequence=m\n");
+  const Dictionary d = ReadDictionary(ifo);
+  ASSERT_EQ(d.articles.size(), 2u);
+  EXPECT_EQ(d.articles[0].headword, "able");
+  EXPECT_EQ(d.articles[0].translations, (Strings{"sposoban"}));
+  EXPECT_EQ(d.articles[1].translations, (Strings{"hotel"}));  // an only line stays
+
+  // Padding that is not zero is no such layout, and the file is refused.
+  idx[idx.find("able") + 5 + 5] = 1;
+  testing::WriteFile((dir_ / "d.idx").string(), idx);
+  EXPECT_NE(ErrorOf(ifo), "");
+}
+
 TEST_F(StarDictReaderTest, BadInputIsNamedWithItsPlace) {
   StarDictFixture good;
   good.entries = {{"one", "jedan"}, {"two", "dva"}};

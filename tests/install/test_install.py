@@ -28,6 +28,7 @@ INSTALLED_FILES = sorted([
     "usr/bin/zolvik-dict",
     "usr/bin/zolvik-start",
     "usr/libexec/zolvik/make-starter-dictionary",
+    "usr/libexec/zolvik/working-folder",
     "usr/libexec/zolvik/zolvik-message",
     "usr/share/zolvik/yhelvb.fon",
     f"usr/share/applications/{APP_ID}.desktop",
@@ -228,6 +229,35 @@ class MenuEntryTest(E2ETestCase):
         folder = os.path.join(home, "-x")
         self.assertEqual(self.working_folder(program), folder)
         self.assertGreater(len(self.tool.pairs(os.path.join(folder, "Zolvik.dat"))), 500)
+
+    def test_the_folder_of_an_earlier_version_is_kept_and_said_once(self):
+        home = os.path.join(self.folder, "home")
+        earlier = os.path.join(home, "Zolvik")
+        os.makedirs(earlier)
+        self.tool.from_tsv(earlier, "Zolvik.dat", [("forest", "šuma")])
+        self.tool.empty(earlier, "Zolvik.dat", "UserDB.dat")
+        env = self.display.env()
+
+        def box():
+            found = run(["xdotool", "search", "--onlyvisible", "--name",
+                         regex_literal(APPLICATION_TITLE)], env=env, check=False).split()
+            return found[0] if len(found) == 1 else None
+        first = self.start_from_menu(home)
+        window = poll_until(box, "the note about the earlier folder", START_TIMEOUT_S,
+                            lambda: self.screenshot("no-note"))
+        first.activate(int(window))
+        first.keys("Return")
+        first.wait_window(OPTIONS_DIALOG, timeout=START_TIMEOUT_S)
+        self.assertEqual(self.working_folder(first), earlier)
+        self.assertIn(earlier, first.log())
+        first.kill()
+        first.proc.wait()
+
+        # The second start goes there without a word.
+        second = self.start_from_menu(home)
+        second.wait_window(OPTIONS_DIALOG, timeout=START_TIMEOUT_S)
+        self.assertEqual(self.working_folder(second), earlier)
+        self.assertNotIn("earlier version", second.log())
 
     def test_missing_freedict_is_said_in_a_message_box(self):
         empty = os.path.join(self.folder, "no-dictionaries")

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "ui/platform/folder_lock.h"
+#include "state/folder_lock.h"
 
 namespace zolvik {
 

@@ -1,5 +1,6 @@
 // The About window on its own: its layout, its place, closing by a click or Esc, the links and
 // their hover look, and the main window's commands that open it.
+#include "state/word_tables.h"
 #include "ui/dialogs/about_window.h"
 
 #include <memory>
@@ -47,7 +48,8 @@ class AboutWindowTest : public ::testing::Test {
   }
 
   FakePlatform platform;
-  TfMain main{platform};
+  WordTables tables;
+  TfMain main{platform, tables};
   TfAbout* about = nullptr;
 };
 

@@ -1,3 +1,4 @@
+#include "state/word_tables.h"
 #include "ui/dialogs/add_words_dialog.h"
 
 #include <cstdint>
@@ -67,7 +68,8 @@ class AddWordsDialogTest : public ::testing::Test {
   ~AddWordsDialogTest() override { w.fAdd = nullptr; }
 
   FakePlatform p;
-  TfMain w{p};
+  WordTables tables;
+  TfMain w{p, tables};
   TfAdd dlg{w};
 };
 
@@ -102,7 +104,8 @@ TEST_F(AddWordsDialogTest, OpeningCommandsPrepareTheEditsAndTheTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakePlatform fp;
-    TfMain main(fp);
+    WordTables tables;
+    TfMain main(fp, tables);
     TfAdd d(main);
     main.fAdd = &d;
     Fill(main.dsZolvik, {{"DOG", "PAS"}});
@@ -137,7 +140,8 @@ TEST_F(AddWordsDialogTest, EditCommandsRefuseWhenThereIsNothingToEdit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakePlatform fp;
-    TfMain main(fp);
+    WordTables tables;
+    TfMain main(fp, tables);
     TfAdd d(main);
     main.fAdd = &d;
     Fill(main.dsZolvik, c.entries);
@@ -273,20 +277,20 @@ TEST_F(AddWordsDialogTest, ReminderComesWithEveryTwentiethUserWord) {
 // Each confirmed pair is in the journal by the time the dialog has taken it; a change with the
 // pair it replaced, so that a replay finds the entry.
 TEST_F(AddWordsDialogTest, ConfirmedPairsGoToTheJournalBeforeTheDialogGoesOn) {
-  const size_t before = w.Journal.read().size();
+  const size_t before = w.tables().journal().read().size();
   std::vector<JournalRecord> seen_while_open;
   EXPECT_TRUE(RunModal(dlg, [&] { w.sbAddClick(); }, [&] {
     dlg.Edit1->setText("cat");
     dlg.Edit2->setText("MACKA");
     dlg.Button1->click();
-    seen_while_open = WordJournal(w.Journal.path()).read();
+    seen_while_open = WordJournal(w.tables().journal().path()).read();
   }));
   w.dsZolvik.findKey("DOG");
   EXPECT_TRUE(RunModal(dlg, [&] { w.sbEditClick(); }, [&] {
     dlg.Edit2->setText("PSINA");
     dlg.Button1->click();
   }));
-  const std::vector<JournalRecord> records = WordJournal(w.Journal.path()).read();
+  const std::vector<JournalRecord> records = WordJournal(w.tables().journal().path()).read();
   ASSERT_EQ(records.size(), before + 2);
   EXPECT_EQ(seen_while_open.size(), before + 1);
   EXPECT_EQ(records[before], (JournalRecord{JournalRecord::Kind::kAdd, "CAT", "MACKA", "", ""}));
@@ -307,7 +311,8 @@ TEST_F(AddWordsDialogTest, EditChangesTheEntryItOpenedEvenAfterTheTableMoved) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakePlatform fp;
-    TfMain main(fp);
+    WordTables tables;
+    TfMain main(fp, tables);
     TfAdd d(main);
     main.fAdd = &d;
     Fill(main.dsZolvik, {{"DOG", "PAS"}, {"HOUSE", "KUCA"}, {"TREE", "DRVO"}});

@@ -10,8 +10,10 @@
 
 #include "core/errors.h"
 #include "core/table.h"
+#include "state/word_tables.h"
 #include "tests/ui/fake_platform.h"
 #include "tests/ui/test_support.h"
+#include "ui/main/clipboard_watcher.h"
 #include "ui/main/main_window.h"
 #include "ui/main/word_edit.h"
 
@@ -26,7 +28,9 @@ class ClipboardWatcherTest : public ::testing::Test {
   void SetUp() override { MakeWindow(); }
 
   void MakeWindow() {
-    window_ = std::make_unique<TfMain>(platform_);
+    window_.reset();
+    tables_ = std::make_unique<WordTables>();
+    window_ = std::make_unique<TfMain>(platform_, *tables_);
     Table& table = window_->dsZolvik;
     FillTable(table, {{"FOREST", "[UMA"}, {"HOUSE", "KU]A"}, {"TREE", "DRVO"}});
     Settle();  // the start-up tick
@@ -52,6 +56,7 @@ class ClipboardWatcherTest : public ::testing::Test {
   bool LookedUp() { return w().Edit4->text8() != kNoLookup; }
 
   FakePlatform platform_;
+  std::unique_ptr<WordTables> tables_;
   std::unique_ptr<TfMain> window_;
 };
 
@@ -386,7 +391,8 @@ TEST(ClipboardWatcherStartTest, TakesTheTextAlreadyOnTheClipboard) {
   FakePlatform platform;
   platform.clipboard = QStringLiteral("house");
   platform.clipboard_has_text = true;
-  TfMain window(platform);
+  WordTables tables;
+  TfMain window(platform, tables);
   window.DictMode = "mode2";
   window.TranslateDirection = "E>S";
 
@@ -397,7 +403,8 @@ TEST(ClipboardWatcherStartTest, TakesTheTextAlreadyOnTheClipboard) {
 TEST(ClipboardWatcherStartTest, PollsWhenThePlatformGivesNoNotification) {
   FakePlatform platform;
   platform.notifies = false;
-  TfMain window(platform);
+  WordTables tables;
+  TfMain window(platform, tables);
   window.DictMode = "mode2";
   window.TranslateDirection = "S>E";
   QCoreApplication::processEvents();  // the start-up tick, with nothing on the clipboard yet
@@ -408,6 +415,30 @@ TEST(ClipboardWatcherStartTest, PollsWhenThePlatformGivesNoNotification) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return window.LastClipboardText == "ku}a"; }));
   EXPECT_EQ(window.Edit2->text8(), "ku}a");
   EXPECT_EQ(platform.clipboard, QStringLiteral("ku}a"));
+}
+
+// The watcher on its own, as any window would use it.
+TEST(ClipboardWatcherAloneTest, AnswerThatArrivesAfterTheWatcherIsGoneIsDropped) {
+  FakePlatform platform;
+  platform.clipboard = QStringLiteral("  house");  // a live watcher would put back "house"
+  platform.clipboard_has_text = true;
+  platform.hold_reads = true;
+  std::vector<std::string> looked_up;
+  auto watcher = std::make_unique<ClipboardWatcher>(
+      platform, [] { return true; },
+      [&looked_up](const std::string& text) { looked_up.push_back(text); }, nullptr);
+  ClipboardWatcher* alive = watcher.get();
+  QObject::connect(alive->trigger(), &QTimer::timeout, alive, [alive] { alive->tick(); });
+  watcher->start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return platform.readHeld(); }));
+
+  watcher.reset();
+  platform.hold_reads = false;
+  platform.finishHeldRead();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(looked_up.empty());
+  EXPECT_EQ(platform.clipboard, QStringLiteral("  house"));  // nothing written back either
+  EXPECT_TRUE(platform.errors.isEmpty());
 }
 
 }  // namespace

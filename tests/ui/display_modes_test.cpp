@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "state/word_tables.h"
 #include "tests/ui/fake_platform.h"
 #include "ui/main/main_window.h"
 #include "ui/main/word_edit.h"
@@ -30,7 +31,8 @@ class DisplayModesTest : public ::testing::Test {
   QRect Bounds() const { return QRect(w.Left(), w.Top(), w.Width(), w.Height()); }
 
   FakePlatform p;
-  TfMain w{p};
+  WordTables tables;
+  TfMain w{p, tables};
 };
 
 Switch SwitchFor(const std::string& mode) {

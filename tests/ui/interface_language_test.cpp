@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "state/word_tables.h"
 #include "tests/ui/fake_platform.h"
 #include "ui/main/grid_model.h"
 #include "ui/main/main_window.h"
@@ -41,7 +42,8 @@ class InterfaceLanguageTest : public ::testing::Test {
   }
 
   FakePlatform p;
-  TfMain w{p};
+  WordTables tables;
+  TfMain w{p, tables};
 };
 
 TEST_F(InterfaceLanguageTest, EnglishTexts) {

@@ -28,6 +28,7 @@
 
 #include "core/table.h"
 #include "core/word_journal.h"
+#include "state/word_tables.h"
 #include "tests/ui/fake_platform.h"
 #include "tests/ui/test_support.h"
 #include "ui/dialogs/about_window.h"
@@ -113,7 +114,9 @@ class LifecycleTest : public ::testing::Test {
   // The program block's part: build the window and run its creation handler through the guard.
   // A modal options dialog that opens meanwhile is handed to `first_run`, then closed if open.
   void Start() {
-    main_ = std::make_unique<TfMain>(platform_);
+    main_.reset();
+    tables_ = std::make_unique<WordTables>();
+    main_ = std::make_unique<TfMain>(platform_, *tables_);
     built_ = Bounds(*main_);
     QTimer watcher;
     watcher.setInterval(0);
@@ -141,6 +144,7 @@ class LifecycleTest : public ::testing::Test {
   QTemporaryDir dir_;
   QString old_dir_;
   FakePlatform platform_;
+  std::unique_ptr<WordTables> tables_;
   std::unique_ptr<TfMain> main_;
   QRect built_;
   int dialogs_shown_ = 0;
@@ -626,7 +630,7 @@ void EnterWord(TfMain& w, const std::string& english, const std::string& serbian
     table->setFieldText("Srpski", serbian);
     table->post();
   }
-  w.Journal.append({JournalRecord::Kind::kAdd, english, serbian, "", ""});
+  w.tables().journal().append({JournalRecord::Kind::kAdd, english, serbian, "", ""});
 }
 
 TEST_F(LifecycleTest, EachFileIsSavedOnItsOwnAndTheJournalKeepsWhatWasNot) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/table.h"
+#include "state/word_tables.h"
 #include "tests/ui/fake_platform.h"
 #include "tests/ui/test_support.h"
 #include "ui/main/main_window.h"
@@ -26,7 +27,7 @@ const char kNoLookup[] = "*";  // the translations line before a lookup empties 
 class LookupControlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    window_ = std::make_unique<TfMain>(platform_);
+    window_ = std::make_unique<TfMain>(platform_, tables_);
     Table& table = window_->dsZolvik;
     FillTable(table, {{"FOREST", "[UMA"}, {"HOUSE", "KU]A"}, {"TREE", "DRVO"}});
     QCoreApplication::processEvents();  // the clipboard watcher's start-up tick
@@ -55,6 +56,7 @@ class LookupControlsTest : public ::testing::Test {
   }
 
   FakePlatform platform_;
+  WordTables tables_;
   std::unique_ptr<TfMain> window_;
 };
 

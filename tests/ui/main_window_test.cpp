@@ -21,6 +21,7 @@
 
 #include "core/errors.h"
 #include "core/table.h"
+#include "state/word_tables.h"
 #include "tests/ui/fake_platform.h"
 #include "ui/main/grid_model.h"
 #include "ui/main/main_window.h"
@@ -68,7 +69,8 @@ class MainWindowTest : public ::testing::Test {
   }
 
   FakePlatform p;
-  TfMain w{p};
+  WordTables tables;
+  TfMain w{p, tables};
 };
 
 TEST_F(MainWindowTest, ControlsAtTheirDesignedPlaces) {

@@ -1,3 +1,4 @@
+#include "state/word_tables.h"
 #include "ui/dialogs/options_dialog.h"
 
 #include <cstdint>
@@ -60,7 +61,8 @@ class OptionsDialogTest : public ::testing::Test {
   }
 
   FakePlatform p;
-  TfMain w{p};
+  WordTables tables;
+  TfMain w{p, tables};
   TfOpcije dlg{w};
 };
 
@@ -110,7 +112,8 @@ TEST_F(OptionsDialogTest, ShowingReflectsTheMainWindowInEveryModeAndLanguage) {
   for (const ShowCase& c : cases) {
     SCOPED_TRACE(c.name);
     FakePlatform fp;
-    TfMain main(fp);
+    WordTables tables;
+    TfMain main(fp, tables);
     main.SetBounds(100, 50, 282, 317);
     // "line" centres: (1025 - 330) / 2 = 347.5 -> 348, (769 - 208) / 2 = 280.5 -> 280.
     fp.virtual_screen = {1025, 769};
@@ -248,7 +251,8 @@ TEST_F(OptionsDialogTest, OkSwitchesTheModeBeforeTheLanguageAndStayOnTop) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakePlatform fp;
-    TfMain main(fp);
+    WordTables tables;
+    TfMain main(fp, tables);
     TfOpcije d(main);
     main.DictMode = c.mode;
     main.Lenguage = "English";
@@ -408,7 +412,8 @@ TEST_F(OptionsDialogTest, ImportMergesReportsAndAlwaysRestoresTheDialogAndTheGri
   for (const ImportCase& c : cases) {
     SCOPED_TRACE(c.name);
     FakePlatform fp;
-    TfMain main(fp);
+    WordTables tables;
+    TfMain main(fp, tables);
     TfOpcije d(main);
     FillTable(main.dsZolvik, {{"DOG", "PAS"}, {"HOUSE", "KUCA"}});
     main.Lenguage = c.lenguage;

@@ -1,3 +1,4 @@
+#include "state/word_tables.h"
 #include "ui/dialogs/tool_dialog.h"
 
 #include <functional>
@@ -25,7 +26,8 @@ const MakeDialog kDialogs[] = {
 class ToolDialogTest : public ::testing::Test {
  protected:
   FakePlatform p;
-  TfMain w{p};
+  WordTables tables;
+  TfMain w{p, tables};
 };
 
 TEST_F(ToolDialogTest, AnOwnedDialogStaysOnTopWhileItsOwnerDoes) {

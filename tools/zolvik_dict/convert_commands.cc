@@ -50,6 +50,10 @@ void ReportSkipped(std::ostream& err, const PairsRead& read) {
 void WriteDictionaryPairs(PairsRead& read, const std::string& out_path,
                           std::optional<uint32_t> width, std::ostream& out, std::ostream& err) {
   ReportSkipped(err, read);
+  if (read.empty_articles > 0) {
+    out << read.empty_articles << " entr" << (read.empty_articles == 1 ? "y" : "ies")
+        << " without a headword or a translation left out.\n";
+  }
   const std::size_t repeats = LeaveOutRepeats(read.pairs);
   Table table(out_path);
   const BuiltTable built = FillTable(table, read.pairs, width);

@@ -9,7 +9,7 @@
 
 #include "core/table.h"
 #include "formats/word_pairs.h"
-#include "ui/platform/folder_lock.h"
+#include "state/folder_lock.h"
 
 namespace zolvik::dict_tool {
 

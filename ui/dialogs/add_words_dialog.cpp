@@ -253,7 +253,7 @@ void TfAdd::Button1Click() {
   user_table.post();
 
   // On disk before the dialog shows the pair was taken, so a crash before the close keeps it.
-  main_.Journal.append(record);
+  main_.tables().journal().append(record);
 
   // 5.
   Edit1->clear();

@@ -25,6 +25,7 @@
 #include "core/dictionary_import.h"
 #include "formats/pair_file.h"
 #include "ui/main/main_window.h"
+#include "ui/maker_info.h"
 #include "ui/platform/guard.h"
 #include "ui/platform/platform.h"
 #include "ui/text_boundary.h"
@@ -403,9 +404,16 @@ void TfOpcije::Button3Click() {
         QStringLiteral("dat"));
     if (!path.isEmpty()) {
       GaugeProgress progress(*Gauge1);
+      // A file that may hold other languages is merged only when the user says so: an import
+      // cannot be undone.
+      const auto go_ahead = [&](const ImportLanguageNote& languages, int64_t pairs) {
+        return platform.confirm(
+            FromStored(ImportLanguageQuestion(languages, pairs, main_.Lenguage)),
+            QString::fromLatin1(kApplicationTitle));
+      };
       const ImportOutcome outcome =
           ImportDictionaryFileWith(QFile::encodeName(path).toStdString(), cdsImport,
-                                   main_.dsZolvik, progress, LoadImportSource);
+                                   main_.dsZolvik, progress, LoadImportSource, go_ahead);
       for (const std::string& message : ImportOutcomeMessages(outcome, main_.Lenguage)) {
         platform.showWarning(FromStored(message));
       }

@@ -1,14 +1,11 @@
-// The clipboard watcher: whatever text the user copies in any program is looked up and shown in
-// the edit of the current mode and direction; plain text alone is put back in its normalised form.
-//
-// A tick runs when the platform reports a clipboard change, once at start-up (text that is already
-// on the clipboard is taken at once) and again shortly after a failed tick. Only a platform that
-// reports no changes is polled, and slowly. The read never waits on the clipboard's owner: the
-// tick asks for the text and acts on it when it arrives, so a hung owner cannot freeze the window.
+// The clipboard watcher (clipboard_watcher.h) and the main window's side of it: the tick handler
+// Timer1Timer and what the window does with a copied text.
+#include "ui/main/clipboard_watcher.h"
 
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <QPointer>
 #include <QString>
@@ -43,28 +40,37 @@ class FlagScope {
 
 }  // namespace
 
-void TfMain::Timer1Timer() {
+ClipboardWatcher::ClipboardWatcher(Platform& platform, std::function<bool()> switched_on,
+                                   std::function<void(const std::string&)> look_up,
+                                   QObject* parent)
+    : QObject(parent),
+      platform_(platform),
+      switched_on_(std::move(switched_on)),
+      look_up_(std::move(look_up)),
+      trigger_(new QTimer(this)) {}
+
+void ClipboardWatcher::tick() {
   // A read on its way, or a lookup or a box spinning the event loop: the tick runs afterwards.
-  if (clipboard_reading_ || clipboard_tick_running_) {
-    clipboard_tick_pending_ = true;
+  if (reading_ || tick_running_) {
+    tick_pending_ = true;
     return;
   }
   // Switched off, the clipboard is not even read: what the user copies is none of our business.
-  if (!ClipboardWatcherOn()) return;
-  clipboard_reading_ = true;
-  QPointer<TfMain> self(this);
+  if (!switched_on_()) return;
+  reading_ = true;
+  QPointer<ClipboardWatcher> self(this);
   platform_.readClipboard([self](const ClipboardRead& read) {
-    if (self) self->FinishClipboardTick(read);
+    if (self) self->finishTick(read);
   });
 }
 
-void TfMain::TakeClipboardRead(const ClipboardRead& read) {
+void ClipboardWatcher::takeRead(const ClipboardRead& read) {
   using Result = ClipboardRead::Result;
   // Nothing to act on: no text, a password manager's secret (not ours to read, show or rewrite),
   // an owner that never answered, or the switch turned off while the read was on its way.
   if (read.result != Result::kText && read.result != Result::kFailed) return;
-  if (!ClipboardWatcherOn()) return;
-  FlagScope running(clipboard_tick_running_);
+  if (!switched_on_()) return;
+  FlagScope running(tick_running_);
 
   std::string normalized;
   bool write_back = false;
@@ -88,19 +94,13 @@ void TfMain::TakeClipboardRead(const ClipboardRead& read) {
   // Also after a failed read: the text (empty then) is acted on like any other, and the error is
   // shown afterwards. The lookup comes before the write-back, so the answer is on screen sooner.
   try {
-    if (normalized != LastClipboardText) {
-      LastClipboardText = normalized;
-      if (TranslateDirection == "E>S" || DictMode == "mode1") Edit1->setText8(normalized);
-      if (TranslateDirection == "S>E" && DictMode == "mode2") Edit2->setText8(normalized);
-      if (DictMode == "line") Edit3->setText8(normalized);
-      TranslateWord(normalized, TranslateDirection);
-    }
+    look_up_(normalized);
   } catch (...) {
     if (!error) error = std::current_exception();
   }
   if (write_back) {
     try {
-      FlagScope writing(clipboard_writing_);
+      FlagScope writing(writing_);
       platform_.setClipboardText(FromStored(normalized));
     } catch (...) {
       if (!error) error = std::current_exception();
@@ -109,60 +109,68 @@ void TfMain::TakeClipboardRead(const ClipboardRead& read) {
   if (error) std::rethrow_exception(error);
 }
 
-void TfMain::StartClipboardWatcher() {
-  if (clipboard_watcher_started_) return;
-  clipboard_watcher_started_ = true;
-  if (Timer1 == nullptr) Timer1 = new QTimer(this);
-  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-
+void ClipboardWatcher::start() {
+  if (started_) return;
+  started_ = true;
   if (platform_.clipboardNotifies()) {
     connect(&platform_, &Platform::clipboardChanged, this, [this] {
-      if (!clipboard_writing_) RequestClipboardTick();
+      if (!writing_) requestTick();
     });
-    Timer1->setSingleShot(true);
-    Timer1->start(0);  // the text already on the clipboard
+    trigger_->setSingleShot(true);
+    trigger_->start(0);  // the text already on the clipboard
   } else {
-    Timer1->setSingleShot(false);
-    Timer1->start(kFallbackPollMs);
-    QTimer::singleShot(0, this, [this] { Timer1Timer(); });
+    trigger_->setSingleShot(false);
+    trigger_->start(kFallbackPollMs);
+    QTimer::singleShot(0, this, [this] { tick(); });
   }
 }
 
-void TfMain::RequestClipboardTick() {
-  if (clipboard_reading_ || clipboard_tick_running_) {
-    clipboard_tick_pending_ = true;
+void ClipboardWatcher::requestTick() {
+  if (reading_ || tick_running_) {
+    tick_pending_ = true;
     return;
   }
   // A zero-time single shot: several changes in a row make one tick, and the tick never runs
   // inside another handler.
-  if (Timer1->isSingleShot()) {
-    Timer1->start(0);
+  if (trigger_->isSingleShot()) {
+    trigger_->start(0);
   } else {
-    QTimer::singleShot(0, this, [this] { Timer1Timer(); });
+    QTimer::singleShot(0, this, [this] { tick(); });
   }
 }
 
-void TfMain::FinishClipboardTick(const ClipboardRead& read) {
-  clipboard_reading_ = false;
+void ClipboardWatcher::finishTick(const ClipboardRead& read) {
+  reading_ = false;
   std::exception_ptr error;
   try {
-    TakeClipboardRead(read);
+    takeRead(read);
   } catch (...) {
     error = std::current_exception();
   }
-  if (clipboard_tick_pending_ && !clipboard_tick_running_) {
-    clipboard_tick_pending_ = false;
-    RequestClipboardTick();
+  if (tick_pending_ && !tick_running_) {
+    tick_pending_ = false;
+    requestTick();
   }
   if (!error) return;
 
   // Ready for the next try even when nothing changes on the clipboard (a poll retries anyway).
-  if (Timer1->isSingleShot() && !Timer1->isActive()) Timer1->start(kRetryAfterFailureMs);
+  if (trigger_->isSingleShot() && !trigger_->isActive()) trigger_->start(kRetryAfterFailureMs);
   // Ticks go on while the box is open; their errors do not stack up more boxes.
-  if (clipboard_error_shown_) return;
-  clipboard_error_shown_ = true;
+  if (error_shown_) return;
+  error_shown_ = true;
   RunGuarded(platform_, [&error] { std::rethrow_exception(error); });
-  clipboard_error_shown_ = false;
+  error_shown_ = false;
+}
+
+void TfMain::Timer1Timer() { clipboard_watcher_->tick(); }
+
+void TfMain::TakeCopiedText(const std::string& text) {
+  if (text == LastClipboardText) return;
+  LastClipboardText = text;
+  if (TranslateDirection == "E>S" || DictMode == "mode1") Edit1->setText8(text);
+  if (TranslateDirection == "S>E" && DictMode == "mode2") Edit2->setText8(text);
+  if (DictMode == "line") Edit3->setText8(text);
+  TranslateWord(text, TranslateDirection);
 }
 
 }  // namespace zolvik::ui

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "ui/main/clipboard_watcher.h"
 #include "ui/main/grid_model.h"
 #include "ui/main/halo_label.h"
 #include "ui/main/word_edit.h"
@@ -73,17 +74,17 @@ QLabel* Picture(QWidget* parent, const QString& resource, const QRect& place, bo
 
 }  // namespace
 
-TfMain::TfMain(Platform& platform, QWidget* parent) : QWidget(parent), platform_(platform) {
+TfMain::TfMain(Platform& platform, WordTables& tables, QWidget* parent)
+    : QWidget(parent),
+      dsZolvik(tables.mainTable()),
+      dsUserDB(tables.userTable()),
+      platform_(platform),
+      tables_(tables) {
   setWindowTitle(QStringLiteral("Zolvik V2.0  - ") + QString::fromLatin1(kWebPageUrl));
   setFont(InterfaceFont());
   setBackgroundRole(QPalette::Window);
   setAutoFillBackground(true);
   resize(273, 280);
-
-  for (Table* table : {&dsZolvik, &dsUserDB}) {
-    table->declareOrder("Srpski", "srpski");
-    table->declareOrder("Engleski", "engleski");
-  }
 
   // The designed border, so the window is first shown, and framed, as it will stay.
   platform_.setBorderStyle(this, BorderStyle::kSizeableToolWindow);
@@ -95,12 +96,17 @@ TfMain::TfMain(Platform& platform, QWidget* parent) : QWidget(parent), platform_
   DBGrid1->setGridModel(DataSource1);
   DataSource1->attach(&dsZolvik);
 
-  Timer1 = new QTimer(this);
-  StartClipboardWatcher();
+  clipboard_watcher_ = new ClipboardWatcher(
+      platform_, [this] { return ClipboardWatcherOn(); },
+      [this](const std::string& text) { TakeCopiedText(text); }, this);
+  Timer1 = clipboard_watcher_->trigger();
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  clipboard_watcher_->start();
 }
 
 TfMain::~TfMain() {
-  // The tables go before the grid model, a child destroyed later: the model stops listening now.
+  // The grid model, a child destroyed later, stops listening to the table now: the table outlives
+  // the window.
   if (DataSource1 != nullptr) DataSource1->attach(nullptr);
 }
 

@@ -9,11 +9,10 @@
 #include <QRect>
 #include <QWidget>
 
-#include "app/file_saving.h"
-#include "app/settings_file.h"
 #include "core/table.h"
-#include "core/word_journal.h"
 #include "core/word_lookup.h"
+#include "state/settings_file.h"
+#include "state/word_tables.h"
 
 class QAction;
 class QColor;
@@ -25,27 +24,28 @@ class QToolButton;
 namespace zolvik::ui {
 
 class Platform;
+class ClipboardWatcher;
 class WordEdit;
 class WordGrid;
 class GridModel;
 class TfOpcije;
 class TfAdd;
 class TfAbout;
-struct ClipboardRead;
 struct ModeLayout;
 struct InterfaceCaptions;
 
 // The main window: the word edits, the result grid on the main table, the six speed buttons, the
 // banner and the popup menu; the four display modes; the typed lookup and the clipboard watcher.
-// It owns the two word tables and the main window state record.
+// It is handed the two word tables (with their files and journal) and owns the main window state
+// record.
 //
 // Its member functions are spread over files by concern, each a place a reader looks for it:
 //   main_window.cpp         controls, menu, FormShow, geometry, grid link
 //   display_modes.cpp       the four mode switches, stay-on-top, minimise, dragging, Ctrl+Delete
 //   interface_language.cpp  ApplyEnglishCaptions, ApplySerbianCaptions
 //   lookup_controls.cpp     key filter and Enter, grid double-click, Copy, direction
-//   clipboard_watcher.cpp   Timer1Timer and what triggers it
-//   app/main_window_lifecycle.cpp   FormCreate, FormClose, the end of the desktop session
+//   clipboard_watcher.cpp   Timer1Timer, the watcher it runs (clipboard_watcher.h), a copied text
+//   main_window_lifecycle.cpp   FormCreate, FormClose, the end of the desktop session
 //   ui/dialogs/*.cpp        the commands that open the dialogs
 //
 // Handlers never look at a sender. Every handler reached from an event runs through RunGuarded.
@@ -53,10 +53,12 @@ class TfMain : public QWidget, public LookupDisplay {
   Q_OBJECT
 
  public:
-  explicit TfMain(Platform& platform, QWidget* parent = nullptr);
+  // The tables outlive the window.
+  TfMain(Platform& platform, WordTables& tables, QWidget* parent = nullptr);
   ~TfMain() override;
 
   Platform& platform() const { return platform_; }
+  WordTables& tables() const { return tables_; }
 
   // --- outer bounds (frame included), through the platform layer -----------------------------
   int Left() const;
@@ -100,14 +102,9 @@ class TfMain : public QWidget, public LookupDisplay {
   int32_t DragStartCursorX = 0, DragStartCursorY = 0, DragStartLeft = 0, DragStartTop = 0;
   int32_t GridMouseX = 0;
 
-  // --- tables ---------------------------------------------------------------------------------
-  Table dsZolvik{"dsZolvik"};
-  Table dsUserDB{"dsUserDB"};
-  // Whether each file still holds its table, so that a close writes only what changed.
-  TableOnDisk ZolvikOnDisk{dsZolvik, kMainTableFile};
-  TableOnDisk UserDBOnDisk{dsUserDB, kUserTableFile};
-  // The words confirmed in the word entry dialog since the tables were last saved.
-  WordJournal Journal{kJournalFile};
+  // --- tables (those of tables()) -------------------------------------------------------------
+  Table& dsZolvik;
+  Table& dsUserDB;
 
   // --- the dialogs (set by the program block; null until they exist) -------------------------
   TfOpcije* fOpcije = nullptr;
@@ -132,7 +129,7 @@ class TfMain : public QWidget, public LookupDisplay {
   WordEdit* Edit4 = nullptr;
   WordGrid* DBGrid1 = nullptr;
   GridModel* DataSource1 = nullptr;  // the grid's model; attached to dsZolvik or to nothing
-  QTimer* Timer1 = nullptr;          // clipboard watcher trigger (see clipboard_watcher.cpp)
+  QTimer* Timer1 = nullptr;          // the clipboard watcher's trigger (clipboard_watcher.h)
   QMenu* PopupMenu1 = nullptr;
   QAction* Copy1 = nullptr;
   QAction* AddWord1 = nullptr;
@@ -194,8 +191,7 @@ class TfMain : public QWidget, public LookupDisplay {
   void Label1Click();
 
   // --- clipboard_watcher.cpp ------------------------------------------------------------------
-  void Timer1Timer();
-  void StartClipboardWatcher();  // hooks the change notification (or the fallback poll)
+  void Timer1Timer();  // one tick of the watcher
   bool ClipboardWatcherOn() const { return AutoTranslate != "No"; }
 
   // --- dialog commands: ui/dialogs/*.cpp ------------------------------------------------------
@@ -208,7 +204,7 @@ class TfMain : public QWidget, public LookupDisplay {
   void sbInfoClick();
   void About1Click();
 
-  // --- life cycle: app/main_window_lifecycle.cpp ----------------------------------------------
+  // --- life cycle: main_window_lifecycle.cpp --------------------------------------------------
   void FormCreate();
   // After the creation: puts the words of a journal that an unsaved run left behind into both
   // tables, saves them and tells the user how many were recovered.
@@ -257,23 +253,18 @@ class TfMain : public QWidget, public LookupDisplay {
   void ApplyWidthLimits();
 
   Platform& platform_;
+  WordTables& tables_;
   int max_width_ = 282;
   int min_width_ = 0;
-  bool clipboard_error_shown_ = false;  // one "Cannot open clipboard" box at a time
   int grid_bottom_gap_ = 0;  // client height minus the grid's bottom edge, kept on resizing
   bool click_armed_ = false;  // a left press on a label or picture whose release is a click
   bool lookup_let_grid_go_ = false;  // the running lookup detached the grid itself
 
-  // --- clipboard watcher internals (clipboard_watcher.cpp) ------------------------------------
-  void RequestClipboardTick();  // runs a tick from the event loop, soon
-  // The end of a tick once the read is done: the text acted on, then its error box and retry.
-  void FinishClipboardTick(const ClipboardRead& read);
-  void TakeClipboardRead(const ClipboardRead& read);
-  bool clipboard_watcher_started_ = false;
-  bool clipboard_reading_ = false;       // a tick waits for the platform's read
-  bool clipboard_tick_running_ = false;  // a tick acts on its text
-  bool clipboard_tick_pending_ = false;  // a change arrived during a tick
-  bool clipboard_writing_ = false;       // the tick is putting its own text back
+  // --- clipboard_watcher.cpp ------------------------------------------------------------------
+  // A copied text in its stored, normalised form: unless it is the one taken last, it goes into
+  // the edits of the mode and direction and is looked up.
+  void TakeCopiedText(const std::string& text);
+  ClipboardWatcher* clipboard_watcher_ = nullptr;
 };
 
 }  // namespace zolvik::ui

@@ -1,4 +1,4 @@
-#include "app/settings_file.h"
+#include "state/settings_file.h"
 
 #include <array>
 

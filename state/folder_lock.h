@@ -1,5 +1,5 @@
-#ifndef ZOLVIK_UI_PLATFORM_FOLDER_LOCK_H_
-#define ZOLVIK_UI_PLATFORM_FOLDER_LOCK_H_
+#ifndef ZOLVIK_STATE_FOLDER_LOCK_H_
+#define ZOLVIK_STATE_FOLDER_LOCK_H_
 
 #include <string>
 #include <string_view>
@@ -36,4 +36,4 @@ class FolderLock {
 
 }  // namespace zolvik
 
-#endif  // ZOLVIK_UI_PLATFORM_FOLDER_LOCK_H_
+#endif  // ZOLVIK_STATE_FOLDER_LOCK_H_

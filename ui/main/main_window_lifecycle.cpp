@@ -1,5 +1,6 @@
-// The main window's creation and close: opening the word tables, reading the settings file (or
-// the first-run options), and saving everything again at close or when the desktop session ends.
+// The main window's creation and close: the splash, the word tables opened (state/word_tables.h),
+// the settings file read (or the first-run options), and everything saved again at close or when
+// the desktop session ends.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,9 +11,10 @@
 #include <QFont>
 #include <QMenu>
 
-#include "app/file_saving.h"
-#include "app/settings_file.h"
 #include "core/errors.h"
+#include "state/file_saving.h"
+#include "state/settings_file.h"
+#include "state/word_tables.h"
 #include "ui/dialogs/about_window.h"
 #include "ui/dialogs/options_dialog.h"
 #include "ui/main/grid_model.h"
@@ -29,12 +31,6 @@ namespace {
 bool FileExists(const char* name) {
   std::error_code error;
   return std::filesystem::exists(name, error);
-}
-
-// Not there at all, not even as a dangling link; a file that is there but damaged is not missing.
-bool FileMissing(const char* name) {
-  std::error_code error;
-  return !std::filesystem::exists(std::filesystem::symlink_status(name, error));
 }
 
 void UseWordFontFace(QWidget* widget) {
@@ -146,22 +142,7 @@ void TfMain::FormCreate() {
   }
   hide();
 
-  dsZolvik.loadFromFile(kMainTableFile);
-  ZolvikOnDisk.noteInFile();
-  dsZolvik.selectOrder("Engleski");
-  dsZolvik.open();
-  if (FileMissing(kUserTableFile)) {
-    // Without it every word entered would reach the main table only: made empty, with the main
-    // table's fields, and written at once.
-    dsUserDB.create(dsZolvik.fields());
-    UserDBOnDisk.noteNotInFile();
-    UserDBOnDisk.save();
-  } else {
-    dsUserDB.loadFromFile(kUserTableFile);
-    UserDBOnDisk.noteInFile();
-  }
-  dsUserDB.selectOrder("Engleski");
-  dsUserDB.open();
+  tables_.open();
 
   DataSource1->setTitle(0, QStringLiteral("Engleski"));
   DataSource1->setTitle(1, QStringLiteral("Srpski"));
@@ -185,25 +166,12 @@ void TfMain::FormCreate() {
 
 namespace {
 
-// Each changed table on its own; the journal goes once both files hold their tables.
-std::vector<std::string> SaveTables(TfMain& main) {
-  std::vector<std::string> failures = SaveEach({
-      {kMainTableFile, [&main] { main.ZolvikOnDisk.save(); }},
-      {kUserTableFile, [&main] { main.UserDBOnDisk.save(); }},
-  });
-  if (failures.empty() && !main.ZolvikOnDisk.changed() && !main.UserDBOnDisk.changed()) {
-    main.Journal.clear();
-  }
-  return failures;
-}
-
+// Each changed table on its own, then the settings file; the journal goes once both files hold
+// their tables.
 std::vector<std::string> SaveEverything(TfMain& main) {
-  std::vector<std::string> failures = SaveTables(main);
-  std::vector<std::string> settings = SaveEach({{kSettingsFileName, [&main] {
+  return main.tables().save({{kSettingsFileName, [&main] {
     if (ShouldWriteSettings(main)) WriteSettingsFile(kSettingsFileName, CurrentSettings(main));
   }}});
-  failures.insert(failures.end(), settings.begin(), settings.end());
-  return failures;
 }
 
 std::string RecoveredWordsText(const std::string& language, int count) {
@@ -229,23 +197,17 @@ std::string DamagedJournalText(const std::string& language, size_t count, const 
 }  // namespace
 
 void TfMain::RecoverJournal() {
-  // Both tables are needed to put the words back; otherwise the journal waits for a run that has
-  // them.
-  if (!dsZolvik.isOpen() || !dsUserDB.isOpen()) return;
-  const JournalContents contents = Journal.readAll();
-  // Never thrown away: kept aside, its intact records in a new journal until the tables hold them.
-  const std::string kept = contents.damaged ? Journal.setAsideDamaged(contents.records) : "";
-  const int recovered = ReplayJournal(contents.records, dsZolvik, dsUserDB);
-  const std::vector<std::string> failures = SaveTables(*this);
+  const WordTables::Recovery recovery = tables_.recoverJournal();
   // Told in either interface language; before any choice was made, in English.
-  if (recovered > 0) {
-    platform().showWarning(QString::fromLatin1(RecoveredWordsText(Lenguage, recovered).c_str()));
+  if (recovery.recovered > 0) {
+    platform().showWarning(
+        QString::fromLatin1(RecoveredWordsText(Lenguage, recovery.recovered).c_str()));
   }
-  if (!kept.empty()) {
+  if (!recovery.kept.empty()) {
     platform().showWarning(QString::fromLatin1(
-        DamagedJournalText(Lenguage, contents.records.size(), kept).c_str()));
+        DamagedJournalText(Lenguage, recovery.records_read, recovery.kept).c_str()));
   }
-  if (!failures.empty()) throw Error(JoinFailures(failures));
+  if (!recovery.failures.empty()) throw Error(JoinFailures(recovery.failures));
 }
 
 void TfMain::FormClose() {

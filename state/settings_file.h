@@ -1,5 +1,5 @@
-#ifndef ZOLVIK_APP_SETTINGS_FILE_H_
-#define ZOLVIK_APP_SETTINGS_FILE_H_
+#ifndef ZOLVIK_STATE_SETTINGS_FILE_H_
+#define ZOLVIK_STATE_SETTINGS_FILE_H_
 
 #include <cstdint>
 #include <optional>
@@ -81,4 +81,4 @@ void WriteSettingsFile(const std::string& path, const Settings& settings);
 
 }  // namespace zolvik
 
-#endif  // ZOLVIK_APP_SETTINGS_FILE_H_
+#endif  // ZOLVIK_STATE_SETTINGS_FILE_H_

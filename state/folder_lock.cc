@@ -1,4 +1,4 @@
-#include "ui/platform/folder_lock.h"
+#include "state/folder_lock.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "app/file_saving.h"
+#include "state/file_saving.h"
 
 #include <exception>
 #include <new>

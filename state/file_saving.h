@@ -1,5 +1,5 @@
-#ifndef ZOLVIK_APP_FILE_SAVING_H_
-#define ZOLVIK_APP_FILE_SAVING_H_
+#ifndef ZOLVIK_STATE_FILE_SAVING_H_
+#define ZOLVIK_STATE_FILE_SAVING_H_
 
 #include <cstdint>
 #include <functional>
@@ -56,4 +56,4 @@ std::string JoinFailures(const std::vector<std::string>& failures);
 
 }  // namespace zolvik
 
-#endif  // ZOLVIK_APP_FILE_SAVING_H_
+#endif  // ZOLVIK_STATE_FILE_SAVING_H_
