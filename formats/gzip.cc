@@ -126,7 +126,11 @@ RangesRead ReadRangesOfPlainOrGzip(const std::string& plain_path,
     }
   }
   const uint64_t end = read.merged.empty() ? 0 : read.merged.back().offset + read.merged.back().length;
-  if (end == 0) return read;
+  if (end == 0) {
+    // Nothing to read: every range is empty and at the start.
+    read.starts.assign(read.merged.size(), 0);
+    return read;
+  }
 
   // Takes the content piece by piece; false once nothing further is wanted.
   size_t next = 0;  // the first merged range not yet read whole
