@@ -784,6 +784,21 @@ TEST_F(LifecycleTest, ATableFileSwappedSinceTheLoadIsNotReplaced) {
   EXPECT_EQ(WordJournal("Zolvik.jnl").read().size(), 1u);
 }
 
+// The settings file the start read is the only one the close replaces: another renamed over it
+// meanwhile is left alone, and the box names it with the reason.
+TEST_F(LifecycleTest, ASettingsFileSwappedSinceTheStartIsNotReplaced) {
+  WriteAllFiles();
+  Start();
+  { std::ofstream("bashrc", std::ios::binary) << "the user's shell settings\n"; }
+  fs::rename("bashrc", "Zolvik.ini");
+  EXPECT_FALSE(RunGuarded(platform_, [this] { main_->FormClose(); }));
+  ASSERT_EQ(platform_.errors.size(), 1);
+  EXPECT_TRUE(platform_.errors[0].startsWith("Cannot create file Zolvik.ini: another file has been "
+                                             "put in its place"))
+      << platform_.errors[0].toStdString();
+  EXPECT_EQ(Slurp("Zolvik.ini"), "the user's shell settings\n");
+}
+
 // --- the end of the desktop session ----------------------------------------------------------
 
 TEST_F(LifecycleTest, SessionEndSavesLikeACloseAndSwallowsErrors) {

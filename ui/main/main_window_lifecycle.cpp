@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QMenu>
 
+#include "core/atomic_file.h"
 #include "core/errors.h"
 #include "state/file_saving.h"
 #include "state/settings_file.h"
@@ -155,6 +156,7 @@ void TfMain::FormCreate() {
 
   PlaceOnModeChange = false;
   if (SettingsFileExisted) {
+    SettingsFileIdentity = CurrentFileIdentity(kSettingsFileName);
     const std::string bytes = ReadSettingsFileBytes(kSettingsFileName);
     SettingsFileRead = true;
     ApplyReadSettings(*this, ParseSettings(bytes));
@@ -170,7 +172,12 @@ namespace {
 // their tables.
 std::vector<std::string> SaveEverything(TfMain& main) {
   return main.tables().save({{kSettingsFileName, [&main] {
-    if (ShouldWriteSettings(main)) WriteSettingsFile(kSettingsFileName, CurrentSettings(main));
+    if (!ShouldWriteSettings(main)) return;
+    {
+      const ExpectedFileIdentity expected(kSettingsFileName, main.SettingsFileIdentity);
+      WriteSettingsFile(kSettingsFileName, CurrentSettings(main));
+    }
+    main.SettingsFileIdentity = CurrentFileIdentity(kSettingsFileName);
   }}});
 }
 
