@@ -1,5 +1,7 @@
-"""The program's files on disk: words survive a kill, one copy per folder, each file saved on its
-own, what the user set on the files kept, a missing user table made, stale temporary files gone."""
+"""The program's files on disk: words survive a kill, a damaged journal is kept and its intact
+words recovered, one copy per folder, each file saved on its own, what the user set on the files
+kept, a missing user table made, stale temporary files gone, nothing written through what another
+user planted in a shared folder."""
 
 import os
 import signal
@@ -46,6 +48,40 @@ class WordsSurviveAKillTest(E2ETestCase):
         self.assertEqual(self.tool.pairs(self.path("UserDB.dat")), [], "saved without a close")
 
         start_expecting_apple_recovered(self)
+
+
+class DamagedJournalTest(E2ETestCase):
+
+    def test_a_damaged_journal_is_kept_and_its_intact_words_recovered(self):
+        self.make_dictionaries(DICTIONARY)
+        self.write_settings(*SETTINGS)
+        program = self.start()
+        program.wait_ready()
+        program.add_words([("apple", "jabuka"), ("tree", "drvo")], close=False)
+        poll_until(lambda: b"DRVO" in (self.read("Zolvik.jnl")
+                                       if os.path.exists(self.path("Zolvik.jnl")) else b""),
+                   "both words in the journal")
+        program.kill(signal.SIGKILL)
+        program.wait_exit()
+        # A byte of the first record's words hit: the second record is intact.
+        damaged = bytearray(self.read("Zolvik.jnl"))
+        at = damaged.index(b"APPLE")
+        damaged[at] ^= 0xFF
+        with open(self.path("Zolvik.jnl"), "wb") as f:
+            f.write(damaged)
+
+        program = self.start()
+        program.dismiss("Warning", timeout=20)  # how many words were recovered
+        program.dismiss("Warning", timeout=20)  # the journal could not be read whole; kept as ...
+        program.wait_ready()
+        kept = [name for name in os.listdir(self.folder) if name.startswith("Zolvik.jnl.damaged-")]
+        self.assertEqual(len(kept), 1, os.listdir(self.folder))
+        self.assertEqual(self.read(kept[0]), bytes(damaged))
+        self.assertEqual(self.tool.pairs(self.path("UserDB.dat")), [("TREE", "DRVO")])
+        program.close()
+        program.wait_clean_exit()
+        self.assertFalse(os.path.exists(self.path("Zolvik.jnl")))
+        self.assertEqual(self.read(kept[0]), bytes(damaged))
 
 
 class OneCopyPerFolderTest(E2ETestCase):
