@@ -262,8 +262,20 @@ void WordJournal::openForAppend() {
   if (!is_new) {
     try {
       // Read through the open file: what is checked is what is appended to.
-      const std::string bytes =
-          ReadWholeFile("/proc/self/fd/" + std::to_string(fd), kMaxJournalSize, "a journal file");
+      if (static_cast<uint64_t>(status.st_size) > kMaxJournalSize) {
+        throw FileCreateError(path_, "it is larger than any journal grows");
+      }
+      std::string bytes(static_cast<size_t>(status.st_size), '\0');
+      size_t done = 0;
+      while (done < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done,
+                                  static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw FileCreateError(path_, FileFailureReason(errno));
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+      }
+      bytes.resize(done);
       contents = ParseContents(bytes);
       if (contents.read.damaged) {
         throw FileCreateError(path_, "it could not be read whole, and it is left as it is");
