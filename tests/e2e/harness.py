@@ -377,10 +377,11 @@ class Program:
                    on_timeout=lambda: self.test.screenshot("no-menu"))
         self.keys(*keys)
 
-    def edit_text(self, edit, menu_at):
+    def edit_text(self, edit, menu_at, button=1):
         """The text of the edit at client point `edit` of the main window, read back through the
         program's own Copy command from the popup menu opened by a left click at `menu_at` (the
-        small picture of the one-line layout). Another program first copies a picture, so
+        small picture of the one-line layout; `button` 3 for the right click of the other
+        layouts). Another program first copies a picture, so
         whatever text appears comes from that edit."""
         self.test.clipboard.set_image()
         # Copy takes the edit that has the focus when it runs. A click that only activates the
@@ -390,7 +391,7 @@ class Program:
         time.sleep(0.6)
         self.click(MAIN_WINDOW, *edit)
         time.sleep(0.3)
-        self.menu(MAIN_WINDOW, *menu_at, "c", button=1)
+        self.menu(MAIN_WINDOW, *menu_at, "c", button=button)
         return self.test.clipboard.wait_any_text()
 
     def add_words(self, pairs, open_with="button", title=None, close=True):
@@ -546,18 +547,21 @@ class Clipboard:
     def _env(self):
         return self.test.display.env()
 
-    def text(self):
-        """The clipboard's text (UTF-8), or None when no program offers text."""
-        done = subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", "UTF8_STRING"],
+    def text(self, target="UTF8_STRING"):
+        """The clipboard's text in the form `target` (UTF8_STRING, the other Unicode forms, or
+        the 8-bit STRING, which is ISO 8859-1), or None when no program offers it."""
+        done = subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", target],
                               env=self._env(), capture_output=True, timeout=TIMEOUT_S)
-        return done.stdout.decode("utf-8") if done.returncode == 0 else None
+        if done.returncode != 0:
+            return None
+        return done.stdout.decode("latin-1" if target in ("STRING", "TEXT") else "utf-8")
 
-    def wait_text(self, expected, timeout=TIMEOUT_S):
+    def wait_text(self, expected, target="UTF8_STRING", timeout=TIMEOUT_S):
         seen = []
         def has():
-            seen[:] = [self.text()]
+            seen[:] = [self.text(target)]
             return seen[0] == expected
-        poll_until(has, f"the clipboard to hold {expected!r}", timeout,
+        poll_until(has, f"the clipboard to hold {expected!r} as {target}", timeout,
                    lambda: f" (it holds {seen[0] if seen else None!r})"
                    + self.test.screenshot("clipboard"))
 
@@ -582,21 +586,23 @@ class Clipboard:
         line = owner.stdout.readline()
         if line.strip() != b"owned":
             raise E2EError(f"the clipboard helper failed: {owner.stderr.read().decode()}")
+        return owner
 
     def copy(self, text, secret=False):
         """Another program copies `text`; with `secret`, marked as a password manager does."""
         targets = {"UTF8_STRING": text, "text/plain;charset=utf-8": text}
         if secret:
             targets["x-kde-passwordManagerHint"] = "secret"
-        self._own(targets)
+        return self._own(targets)
 
     def offer(self, targets):
         """Another program copies several formats at once (name -> text)."""
         self._own(targets)
 
-    def hang(self):
-        """Another program takes the clipboard and then answers nothing, ever."""
-        self._own(None, "hang-clipboard")
+    def hang(self, selection="CLIPBOARD"):
+        """Another program takes the clipboard (or `selection`, such as a clipboard manager's
+        CLIPBOARD_MANAGER) and then answers nothing, ever."""
+        self._own(None, "hang-clipboard", selection)
 
     def set_image(self):
         """Another program copies a picture: the clipboard then offers no text."""

@@ -11,8 +11,9 @@
 
   It prints "owned" once it holds the selection, answers requests until another program takes
   the selection over, and then ends.
-- `python3 x11.py hang-clipboard` owns the CLIPBOARD selection and never reads another event: a
-  program that asks it for anything waits for an answer that never comes.
+- `python3 x11.py hang-clipboard [SELECTION]` owns the CLIPBOARD selection (or SELECTION, say
+  CLIPBOARD_MANAGER for a clipboard manager) and never reads another event: a program that asks
+  it for anything waits for an answer that never comes.
 """
 
 import ctypes
@@ -182,12 +183,12 @@ def own_clipboard(targets):
         lib.XFlush(display)
 
 
-def hang_clipboard():
-    """Owns CLIPBOARD and then reads no events, like a program that hangs."""
+def hang_clipboard(selection="CLIPBOARD"):
+    """Owns `selection` and then reads no events, like a program that hangs."""
     lib, display = _open(None)
     root = lib.XDefaultRootWindow(display)
     window = lib.XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0)
-    clipboard = lib.XInternAtom(display, b"CLIPBOARD", 0)
+    clipboard = lib.XInternAtom(display, selection.encode(), 0)
     lib.XSetSelectionOwner(display, clipboard, window, 0)
     if lib.XGetSelectionOwner(display, clipboard) != window:
         raise RuntimeError("could not take the clipboard")
@@ -197,8 +198,8 @@ def hang_clipboard():
 
 
 def main(argv):
-    if len(argv) == 2 and argv[1] == "hang-clipboard":
-        hang_clipboard()
+    if len(argv) in (2, 3) and argv[1] == "hang-clipboard":
+        hang_clipboard(*argv[2:])
         return 0
     if len(argv) == 3 and argv[1] == "own-clipboard":
         targets = json.loads(argv[2])

@@ -27,9 +27,11 @@ INSTALLED_FILES = sorted([
     "usr/bin/zolvik",
     "usr/bin/zolvik-dict",
     "usr/bin/zolvik-start",
+    "usr/libexec/zolvik/cldr-word-pairs",
     "usr/libexec/zolvik/make-starter-dictionary",
     "usr/libexec/zolvik/working-folder",
     "usr/libexec/zolvik/zolvik-message",
+    "usr/share/zolvik/core-vocabulary.tsv",
     "usr/share/zolvik/yhelvb.fon",
     f"usr/share/applications/{APP_ID}.desktop",
     f"usr/share/metainfo/{APP_ID}.metainfo.xml",
@@ -44,6 +46,12 @@ INSTALLED_FILES = sorted([
 OPTIONS_DIALOG = APPLICATION_TITLE + " - Opcije"  # the first run's options dialog
 OPTIONS_OK = (205, 188)  # its "&Ok" button, in client coordinates
 INSTALL_TIMEOUT_S = 300
+# The starter dictionary's sources besides FreeDict, each of which the first start can do without.
+APERTIUM = "/usr/share/apertium/apertium-hbs-eng/hbs-eng.autobil.bin"
+SERBIAN_SPELLING = "/usr/share/hunspell/sr_Latn_RS.dic"
+CLDR = "/usr/share/unicode/cldr/common/main/sr_Latn.xml"
+SOURCE_FOLDERS = ("ZOLVIK_DICTD_FOLDER", "ZOLVIK_APERTIUM_FOLDER", "ZOLVIK_HUNSPELL_FOLDER",
+                  "ZOLVIK_CLDR_FOLDER", "ZOLVIK_CORE_VOCABULARY")
 
 
 def build_folder():
@@ -93,6 +101,13 @@ class InstalledFilesTest(unittest.TestCase):
         self.assertEqual(self.files, INSTALLED_FILES)
         for program in ("zolvik", "zolvik-dict", "zolvik-start"):
             self.assertTrue(os.access(self.path("usr/bin/" + program), os.X_OK), program)
+
+    def test_only_the_dictionary_tool_links_the_apertium_and_spelling_libraries(self):
+        def libraries(program):
+            return run(["ldd", self.path("usr/bin/" + program)])
+        for library in ("liblttoolbox", "libhunspell"):
+            self.assertIn(library, libraries("zolvik-dict"))
+            self.assertNotIn(library, libraries("zolvik"))
 
     def test_desktop_entry_is_valid_and_names_the_program_in_both_languages(self):
         require("desktop-file-validate")
@@ -144,8 +159,14 @@ class DebianPackageTest(unittest.TestCase):
         for package in ("libqt6core6", "libqt6gui6", "libqt6widgets6", "qt6-qpa-plugins",
                         "fonts-dejavu-core", "zlib1g"):
             self.assertIn(package, depends)
+        # The tool's libraries for the Apertium data and the spelling check.
+        for package in ("liblttoolbox3", "libhunspell-1.7-0"):
+            self.assertIn(package, depends)
+        # The starter dictionary's sources, which the first start does without when it must.
         self.assertEqual(self.field("Recommends"), ["dict-freedict-eng-srp",
-                                                     "dict-freedict-srp-eng"])
+                                                     "dict-freedict-srp-eng", "apertium-hbs-eng",
+                                                     "hunspell-sr", "unicode-cldr-core",
+                                                     "python3"])
 
     def test_holds_the_installed_files(self):
         listing = run(["dpkg-deb", "--contents", self.deb]).splitlines()
@@ -177,7 +198,7 @@ class MenuEntryTest(E2ETestCase):
         os.makedirs(home, exist_ok=True)
         path = os.path.join(self.destdir, "usr/bin") + os.pathsep + os.environ["PATH"]
         environment = self.display.env(HOME=home, PATH=path, **env)
-        for name in ("ZOLVIK_HOME", "XDG_DATA_HOME", "ZOLVIK_DICTD_FOLDER"):
+        for name in ("ZOLVIK_HOME", "XDG_DATA_HOME", *SOURCE_FOLDERS):
             if name not in env:
                 environment.pop(name, None)
         found = shutil.which(self.command[0], path=path)
@@ -204,6 +225,16 @@ class MenuEntryTest(E2ETestCase):
         self.assertGreater(len(pairs), 500)
         self.assertIn(("HOUSE", "KU]A"), pairs)  # Ć as its YUSCII code
         self.assertEqual(self.tool.pairs(os.path.join(folder, "UserDB.dat")), [])
+        if all(os.path.exists(f) for f in (APERTIUM, SERBIAN_SPELLING, CLDR)):
+            # The whole starter dictionary: the words a new user looks up first are there, on
+            # the side a lookup in either direction searches.
+            self.assertGreater(len(pairs), 15000)
+            english = {e for e, _ in pairs}
+            serbian = {s for _, s in pairs}
+            for word in ("GOOD", "MAN", "WATER"):
+                self.assertIn(word, english)
+            for word in ("KU]A", "VODA", "^OVEK"):  # kuća, voda, čovek
+                self.assertIn(word, serbian)
 
         program.close()
         program.wait_clean_exit()
@@ -229,6 +260,32 @@ class MenuEntryTest(E2ETestCase):
         folder = os.path.join(home, "-x")
         self.assertEqual(self.working_folder(program), folder)
         self.assertGreater(len(self.tool.pairs(os.path.join(folder, "Zolvik.dat"))), 500)
+
+    def test_a_start_without_the_other_sources_says_what_is_missing_and_goes_on(self):
+        empty = os.path.join(self.folder, "no-sources")
+        os.makedirs(empty)
+        home = os.path.join(self.folder, "home")
+        program = self.start_from_menu(home, ZOLVIK_APERTIUM_FOLDER=empty,
+                                       ZOLVIK_HUNSPELL_FOLDER=empty, ZOLVIK_CLDR_FOLDER=empty)
+        env = self.display.env()
+
+        def notice():  # the box's title is the program's title alone
+            found = run(["xdotool", "search", "--onlyvisible", "--name",
+                         "^" + regex_literal(APPLICATION_TITLE) + "$"], env=env,
+                        check=False).split()
+            return found if found else None
+        boxes = poll_until(notice, "the notice", START_TIMEOUT_S,
+                           lambda: self.screenshot("no-notice"))
+        # The program starts all the same, with FreeDict's words and the core vocabulary.
+        program.wait_window(OPTIONS_DIALOG, timeout=START_TIMEOUT_S)
+        program.activate(int(boxes[0]))
+        program.keys("Return")
+        poll_until(lambda: notice() is None, "the notice closed", START_TIMEOUT_S,
+                   lambda: self.screenshot("notice-stays"))
+        self.assertIn("apertium-hbs-eng hunspell-sr unicode-cldr-core", program.log())
+        pairs = self.tool.pairs(os.path.join(home, ".local/share/zolvik", "Zolvik.dat"))
+        self.assertIn(("HOUSE", "KU]A"), pairs)
+        self.assertIn(("SORRY", "IZVINI"), pairs)  # the core vocabulary
 
     def test_the_folder_of_an_earlier_version_is_kept_and_said_once(self):
         home = os.path.join(self.folder, "home")

@@ -82,7 +82,8 @@ TEST_F(ClipboardWatcherTest, FillsTheEditsOfModeAndDirectionAndLooksUpWithTheDir
       {"", "E>S", true, false, false, "Engleski"},
       {"", "S>E", false, false, false, "Srpski"},
   };
-  const std::string taken = "{uma";
+  const std::string taken = "drvo";  // no letter that makes it Serbian whatever the direction
+  bool two_blanks = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + c.direction);
     w().DictMode = c.mode;
@@ -90,7 +91,10 @@ TEST_F(ClipboardWatcherTest, FillsTheEditsOfModeAndDirectionAndLooksUpWithTheDir
     w().dsZolvik.selectOrder("");
     w().LastClipboardText.clear();  // so that the same text is taken again
     MarkEdits();
-    Copy(QStringLiteral("  šuma"));
+    // Each copy differs from the one before, so that each is put back.
+    two_blanks = !two_blanks;
+    const QString copied = QString(two_blanks ? 2 : 1, QLatin1Char(' ')) + QStringLiteral("drvo");
+    Copy(copied);
 
     EXPECT_EQ(w().LastClipboardText, taken);
     EXPECT_EQ(w().Edit1->text8(), c.edit1 ? taken : kMarker);
@@ -99,21 +103,22 @@ TEST_F(ClipboardWatcherTest, FillsTheEditsOfModeAndDirectionAndLooksUpWithTheDir
     EXPECT_TRUE(LookedUp());
     EXPECT_EQ(w().dsZolvik.currentOrder(), c.order_after);
     if (std::string(c.direction) == "S>E") {
-      EXPECT_EQ(w().Edit4->text8(), "FOREST; ");
+      EXPECT_EQ(w().Edit4->text8(), "TREE; ");
     }
-    EXPECT_EQ(platform_.clipboard, QString::fromLatin1(taken.c_str()));
+    EXPECT_EQ(platform_.clipboard_8bit, QString::fromLatin1(taken.c_str()));
+    EXPECT_EQ(platform_.clipboard, copied);
   }
   EXPECT_TRUE(platform_.errors.isEmpty());
 }
 
 TEST_F(ClipboardWatcherTest, RewritesOnlyChangedTextsAndLooksUpOnlyNewOnes) {
   platform_.notify_own_writes = true;  // the watcher's own write must not feed itself
-  w().DictMode = "mode2";
+  w().DictMode = "mode1";  // one edit for English and Serbian texts alike
   w().TranslateDirection = "E>S";
   struct Step {
     QString copied;  // null: a picture, no text
     bool looked_up;
-    QString clipboard_after;
+    QString clipboard_8bit_after;  // the Unicode text stays as copied
     int writes;  // clipboard writes so far
   };
   const Step steps[] = {
@@ -142,7 +147,10 @@ TEST_F(ClipboardWatcherTest, RewritesOnlyChangedTextsAndLooksUpOnlyNewOnes) {
     }
     EXPECT_EQ(LookedUp(), step.looked_up);
     EXPECT_EQ(w().Edit1->text8(), step.looked_up ? w().LastClipboardText : kMarker);
-    EXPECT_EQ(platform_.clipboard, step.clipboard_after);
+    EXPECT_EQ(platform_.clipboard_8bit, step.clipboard_8bit_after);
+    if (!step.copied.isNull()) {
+      EXPECT_EQ(platform_.clipboard, step.copied);
+    }
     EXPECT_EQ(platform_.clipboard_writes, step.writes);
   }
   EXPECT_TRUE(platform_.errors.isEmpty());
@@ -208,7 +216,7 @@ TEST_F(ClipboardWatcherTest, SwitchedOffItNeitherReadsNorRewritesNorLooksUp) {
   w().AutoTranslate = "Yes";
   Copy(QStringLiteral("  tree"));
   EXPECT_EQ(w().LastClipboardText, "tree");
-  EXPECT_EQ(platform_.clipboard, QStringLiteral("tree"));
+  EXPECT_EQ(platform_.clipboard_8bit, QStringLiteral("tree"));
   EXPECT_TRUE(LookedUp());
 }
 
@@ -226,9 +234,10 @@ TEST_F(ClipboardWatcherTest, TextBesideOtherFormatsIsLookedUpButLeftAsItsOwnerPu
   EXPECT_EQ(w().Edit2->text8(), "[uma ");
   EXPECT_TRUE(LookedUp());
 
-  // Plain text alone is put back normalised.
+  // Plain text alone is put back, its 8-bit form normalised.
   Copy(QStringLiteral("  šuma"));
-  EXPECT_EQ(platform_.clipboard, QStringLiteral("{uma"));
+  EXPECT_EQ(platform_.clipboard_8bit, QStringLiteral("{uma"));
+  EXPECT_EQ(platform_.clipboard, QStringLiteral("  šuma"));
   EXPECT_EQ(platform_.clipboard_writes, 1);
 }
 
@@ -286,6 +295,95 @@ TEST_F(ClipboardWatcherTest, SecretTextIsLeftAlone) {
   EXPECT_FALSE(LookedUp());
 }
 
+TEST_F(ClipboardWatcherTest, SerbianOrCyrillicTextIsLookedUpSerbianWhateverTheDirection) {
+  struct Case {
+    const char* mode;
+    const char* direction;
+    QString copied;
+    std::string taken;
+    const char* edit1;  // kMarker: untouched
+    const char* edit2;
+    const char* edit3;
+    const char* order_after;
+    std::string translations;
+  };
+  const Case cases[] = {
+      {"mode2", "E>S", QStringLiteral("kuća"), "ku}a", kMarker, "ku}a", kMarker, "Srpski",
+       "HOUSE; "},
+      {"mode2", "E>S", QStringLiteral("кућа"), "ku}a", kMarker, "ku}a", kMarker, "Srpski",
+       "HOUSE; "},
+      {"mode2", "E>S", QStringLiteral("ŽENA"), "@ENA", kMarker, "@ENA", kMarker, "Srpski", ""},
+      {"mode2", "E>S", QStringLiteral("ku}a"), "ku}a", kMarker, "ku}a", kMarker, "Srpski",
+       "HOUSE; "},
+      {"mode2", "", QStringLiteral("šuma"), "{uma", kMarker, "{uma", kMarker, "Srpski",
+       "FOREST; "},
+      {"mode1", "E>S", QStringLiteral("kuća"), "ku}a", "ku}a", kMarker, kMarker, "Srpski",
+       "HOUSE; "},
+      {"line", "E>S", QStringLiteral("kuća"), "ku}a", kMarker, kMarker, "ku}a", "Srpski",
+       "HOUSE; "},
+      {"lite", "E>S", QStringLiteral("kuća"), "ku}a", kMarker, kMarker, kMarker, "Srpski",
+       "HOUSE; "},
+      // Nothing Serbian in it: the chosen direction.
+      {"mode2", "E>S", QStringLiteral("house"), "house", "house", kMarker, kMarker, "Engleski",
+       "KU]A; "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + c.taken);
+    w().DictMode = c.mode;
+    w().TranslateDirection = c.direction;
+    w().LastClipboardText.clear();
+    MarkEdits();
+    Copy(c.copied);
+
+    EXPECT_EQ(w().LastClipboardText, c.taken);
+    EXPECT_EQ(w().Edit1->text8(), c.edit1);
+    EXPECT_EQ(w().Edit2->text8(), c.edit2);
+    EXPECT_EQ(w().Edit3->text8(), c.edit3);
+    EXPECT_EQ(w().dsZolvik.currentOrder(), c.order_after);
+    EXPECT_EQ(w().Edit4->text8(), c.translations);
+    EXPECT_EQ(w().TranslateDirection, c.direction);  // the choice itself stays
+  }
+}
+
+TEST_F(ClipboardWatcherTest, ItsOwnWriteBackComingRoundAgainIsNotWrittenBackAgain) {
+  platform_.notify_own_writes = true;
+  w().DictMode = "mode2";
+  w().TranslateDirection = "S>E";
+  Copy(QStringLiteral("šuma"));
+  ASSERT_EQ(platform_.clipboard_writes, 1);
+  MarkEdits();
+
+  // A clipboard manager takes the text over and offers it anew, its 8-bit form made of the
+  // Unicode one, again and again.
+  for (int i = 0; i < 3; ++i) Copy(QStringLiteral("šuma"));
+  EXPECT_EQ(platform_.clipboard_writes, 1);
+  EXPECT_FALSE(LookedUp());
+  EXPECT_EQ(w().Edit2->text8(), kMarker);
+
+  // Once another text came, the user's copy of the first one is put back again.
+  Copy(QStringLiteral("drvo"));
+  Copy(QStringLiteral("šuma"));
+  EXPECT_EQ(platform_.clipboard_writes, 2);
+  EXPECT_EQ(platform_.clipboard_8bit, QStringLiteral("{uma"));
+  EXPECT_EQ(platform_.clipboard, QStringLiteral("šuma"));
+}
+
+TEST_F(ClipboardWatcherTest, TextCopiedOverDuringTheReadIsNotOverwritten) {
+  w().DictMode = "mode2";
+  w().TranslateDirection = "E>S";
+  platform_.while_reading = [&] {
+    platform_.while_reading = nullptr;
+    platform_.copyFromOtherProgram(QStringLiteral("tree"));
+  };
+
+  Copy(QStringLiteral("  house"));
+
+  EXPECT_EQ(platform_.clipboard_writes, 0);
+  EXPECT_EQ(platform_.clipboard, QStringLiteral("tree"));
+  EXPECT_EQ(w().LastClipboardText, "tree");
+  EXPECT_EQ(w().Edit1->text8(), "tree");
+}
+
 // What the window looked like while the error box was open.
 struct AtBox {
   std::string last, edit1, edit4;
@@ -333,7 +431,7 @@ TEST_F(ClipboardWatcherTest, FailedWriteActsOnTheTextThenShowsTheErrorAndTriesAg
   EXPECT_EQ(at_box.edit4, "DRVO; ");
   EXPECT_EQ(at_box.clipboard, QStringLiteral("  tree"));
   // The retry put the text back and looked nothing up again.
-  EXPECT_EQ(platform_.clipboard, QStringLiteral("tree"));
+  EXPECT_EQ(platform_.clipboard_8bit, QStringLiteral("tree"));
   EXPECT_FALSE(LookedUp());
 }
 
@@ -414,7 +512,7 @@ TEST(ClipboardWatcherStartTest, PollsWhenThePlatformGivesNoNotification) {
 
   EXPECT_TRUE(QTest::qWaitFor([&] { return window.LastClipboardText == "ku}a"; }));
   EXPECT_EQ(window.Edit2->text8(), "ku}a");
-  EXPECT_EQ(platform.clipboard, QStringLiteral("ku}a"));
+  EXPECT_EQ(platform.clipboard_8bit, QStringLiteral("ku}a"));
 }
 
 // The watcher on its own, as any window would use it.
@@ -426,7 +524,8 @@ TEST(ClipboardWatcherAloneTest, AnswerThatArrivesAfterTheWatcherIsGoneIsDropped)
   std::vector<std::string> looked_up;
   auto watcher = std::make_unique<ClipboardWatcher>(
       platform, [] { return true; },
-      [&looked_up](const std::string& text) { looked_up.push_back(text); }, nullptr);
+      [&looked_up](const std::string& text, const QString&) { looked_up.push_back(text); },
+      nullptr);
   ClipboardWatcher* alive = watcher.get();
   QObject::connect(alive->trigger(), &QTimer::timeout, alive, [alive] { alive->tick(); });
   watcher->start();

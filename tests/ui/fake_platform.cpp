@@ -70,13 +70,16 @@ void FakePlatform::giveUpHeldRead() {
   if (done) done(read);
 }
 
-void FakePlatform::setClipboardText(const QString& text) {
+void FakePlatform::setClipboardText(const QString& text) { setClipboardTexts(text, text); }
+
+void FakePlatform::setClipboardTexts(const QString& eight_bit, const QString& unicode) {
   ++clipboard_writes;
   if (fail_writes > 0) {
     --fail_writes;
     throw Error("Cannot open clipboard");
   }
-  clipboard = text;
+  clipboard = unicode;
+  clipboard_8bit = eight_bit;
   clipboard_has_text = true;
   clipboard_secret = false;
   clipboard_other_formats = false;
@@ -85,6 +88,7 @@ void FakePlatform::setClipboardText(const QString& text) {
 
 void FakePlatform::copyFromOtherProgram(const QString& text, bool secret, bool other_formats) {
   clipboard = text;
+  clipboard_8bit = text;
   clipboard_has_text = true;
   clipboard_secret = secret;
   clipboard_other_formats = other_formats;

@@ -27,7 +27,8 @@ class FakePlatform : public Platform {
   bool clipboard_has_text = false;
   bool clipboard_secret = false;
   bool clipboard_other_formats = false;  // formatted text or a file list beside the text
-  QString clipboard;
+  QString clipboard;  // the Unicode text, which reads give
+  QString clipboard_8bit;  // what a program asking for the 8-bit text format gets
   int fail_reads = 0;   // the next N reads fail with "Cannot open clipboard"
   // Reads wait, as on an owner that does not answer, until the test ends them with
   // finishHeldRead() (the owner answers) or giveUpHeldRead() (the platform's time is up).
@@ -37,7 +38,7 @@ class FakePlatform : public Platform {
   // Called inside a read once the text is taken, before it is handed over, as while a slow owner
   // answers and the event loop runs; a change made here is a later one.
   std::function<void()> while_reading;
-  // setClipboardText() announces the change too, as Qt does for the program's own writes.
+  // The program's own writes announce the change too, as the platforms do.
   bool notify_own_writes = false;
 
   bool confirm_answer = true;
@@ -75,6 +76,7 @@ class FakePlatform : public Platform {
   void finishHeldRead();
   void giveUpHeldRead();
   void setClipboardText(const QString& text) override;
+  void setClipboardTexts(const QString& eight_bit, const QString& unicode) override;
   bool clipboardNotifies() const override { return notifies; }
   // Another program puts a text on the clipboard (and the platform tells about it), perhaps with
   // the password manager's mark or with other formats beside it.

@@ -36,6 +36,9 @@ const std::map<std::string, CommandForm, std::less<>>& CommandForms() {
       {"from-tsv", {2, {"width", "encoding"}, {"force"}}},
       {"from-dictd", {1, {"eng-srp", "srp-eng", "width"}, {"force"}}},
       {"from-stardict", {2, {"width", "headwords"}, {"force"}}},
+      {"from-apertium",
+       {1, {"bilingual", "generator", "english-generator", "spelling", "rejected", "width"},
+        {"force"}}},
       {"empty", {2, {}, {"force"}}},
       {"dump", {1, {}, {"raw"}}},
       {"info", {1, {}, {}}},
@@ -51,6 +54,9 @@ const char kUsage[] =
     "  zolvik-dict from-tsv IN.tsv OUT.dat [--width N] [--encoding utf-8|windows-1250] [--force]\n"
     "  zolvik-dict from-dictd OUT.dat [--eng-srp BASE] [--srp-eng BASE] [--width N] [--force]\n"
     "  zolvik-dict from-stardict IN.ifo OUT.dat [--width N] [--headwords english|serbian]\n"
+    "              [--force]\n"
+    "  zolvik-dict from-apertium OUT.dat [--bilingual FILE] [--generator FILE]\n"
+    "              [--english-generator FILE] [--spelling BASE] [--rejected LIST] [--width N]\n"
     "              [--force]\n"
     "  zolvik-dict empty LIKE.dat OUT.dat [--force]\n"
     "  zolvik-dict dump IN.dat [--raw]\n"
@@ -117,6 +123,37 @@ const std::map<std::string, std::string, std::less<>>& CommandHelp() {
        "  --width N        the width of both fields (1 to 65535); longer texts are cut to it.\n"
        "                   Default: the longest text, and at least 64.\n"
        "  --headwords L    english or serbian: the language of the headwords, not guessed\n"
+       "  --force          replace OUT.dat if it exists\n"},
+      {"from-apertium",
+       "zolvik-dict from-apertium OUT.dat [--bilingual FILE] [--generator FILE]\n"
+       "              [--english-generator FILE] [--spelling BASE] [--rejected LIST] [--width N]\n"
+       "              [--force]\n"
+       "\n"
+       "Makes a dictionary file from Apertium's Serbo-Croatian-English data (Debian package\n"
+       "apertium-hbs-eng), in Serbian: ekavian, in the Latin alphabet. Each entry of the\n"
+       "bilingual dictionary gives a pair of the English lemma and the Serbian citation form\n"
+       "(nominative singular, infinitive) that the Serbian generator makes of the other lemma\n"
+       "(\"čovjek\" becomes \"čovek\", \"voljeti\" \"voleti\"); the lemma itself when the\n"
+       "generator makes nothing of it. An entry whose English lemma the English generator does\n"
+       "not know with its part of speech is left out. Every Serbian word must be accepted by the Serbian Latin\n"
+       "spelling dictionary (Debian package hunspell-sr); a rejected one is left out and\n"
+       "reported. Proper names, abbreviations, texts with digits or signs, compound numerals,\n"
+       "inflected forms given as lemmas, and entries whose two\n"
+       "sides are the same word (unless it is a loan word, one that Serbian declines) are left\n"
+       "out; how many of each is reported. A pair that occurs more than once is written once;\n"
+       "pairs that the dictionary file cannot hold are skipped and counted, as from-dictd does.\n"
+       "\n"
+       "  --bilingual FILE the bilingual transducer, by default\n"
+       "                   /usr/share/apertium/apertium-hbs-eng/hbs-eng.autobil.bin\n"
+       "  --generator FILE the Serbian generator, by default\n"
+       "                   /usr/share/apertium/apertium-hbs-eng/eng-hbs_SR.autogen.bin\n"
+       "  --english-generator FILE  the English generator, by default\n"
+       "                   /usr/share/apertium/apertium-hbs-eng/hbs-eng.autogen.bin\n"
+       "  --spelling BASE  the spelling dictionary BASE.aff and BASE.dic, by default\n"
+       "                   /usr/share/hunspell/sr_Latn_RS\n"
+       "  --rejected LIST  also write each rejected word, with the form tried, to LIST\n"
+       "  --width N        the width of both fields (1 to 65535); longer texts are cut to it.\n"
+       "                   Default: the longest text, and at least 64.\n"
        "  --force          replace OUT.dat if it exists\n"},
       {"empty",
        "zolvik-dict empty LIKE.dat OUT.dat [--force]\n"

@@ -1,6 +1,7 @@
 #include "tools/zolvik_dict/convert_commands.h"
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/letter_folding.h"
 #include "core/table.h"
 #include "formats/cut_headwords.h"
@@ -15,6 +17,7 @@
 #include "formats/stardict_reader.h"
 #include "formats/tsv_reader.h"
 #include "formats/word_pairs.h"
+#include "tools/apertium/apertium_pairs.h"
 #include "tools/zolvik_dict/dict_tool.h"
 #include "tools/zolvik_dict/output_files.h"
 
@@ -23,6 +26,13 @@ namespace {
 
 constexpr char kDefaultEngSrp[] = "/usr/share/dictd/freedict-eng-srp";
 constexpr char kDefaultSrpEng[] = "/usr/share/dictd/freedict-srp-eng";
+constexpr char kApertiumFolder[] = "/usr/share/apertium/apertium-hbs-eng/";
+constexpr char kDefaultBilingual[] = "hbs-eng.autobil.bin";
+constexpr char kDefaultGenerator[] = "eng-hbs_SR.autogen.bin";
+constexpr char kDefaultEnglishGenerator[] = "hbs-eng.autogen.bin";
+constexpr char kDefaultSpelling[] = "/usr/share/hunspell/sr_Latn_RS";
+// How many of the words the spelling dictionary rejected are shown; --rejected lists them all.
+constexpr std::size_t kRejectedShown = 5;
 
 // Each pair once, in order; how many repeats were left out.
 std::size_t LeaveOutRepeats(PairList& pairs) {
@@ -168,6 +178,62 @@ int FromStarDict(const CommandLine& line, std::ostream& out, std::ostream& err) 
       << (*headwords == Headwords::kEnglish ? "English" : "Serbian") << " headwords), "
       << CountPairs(dictionary.articles) << " translation pairs.\n";
   WriteDictionaryPairs(read, out_path, width, out, err);
+  return kDictToolOk;
+}
+
+int FromApertium(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  const std::string& out_path = line.positional[0];
+  std::optional<uint32_t> width;
+  if (auto text = line.value("width")) width = ParseWidth(*text, line.command);
+  const std::string bilingual_path =
+      line.value("bilingual").value_or(std::string(kApertiumFolder) + kDefaultBilingual);
+  const std::string generator_path =
+      line.value("generator").value_or(std::string(kApertiumFolder) + kDefaultGenerator);
+  const std::string english_generator_path =
+      line.value("english-generator")
+          .value_or(std::string(kApertiumFolder) + kDefaultEnglishGenerator);
+  const std::string spelling_base = line.value("spelling").value_or(kDefaultSpelling);
+  const std::optional<std::string> rejected_path = line.value("rejected");
+  const auto output_lock = CheckOutput(out_path, line.flag("force"));
+
+  const apertium::TransducerFile bilingual(bilingual_path);
+  const apertium::TransducerFile generator(generator_path);
+  const apertium::TransducerFile english_generator(english_generator_path);
+  const apertium::SpellingDictionary spelling(spelling_base);
+  const apertium::ApertiumWords words =
+      apertium::ReadApertiumWords(bilingual, generator, spelling, &english_generator);
+
+  std::vector<Article> articles;
+  articles.reserve(words.pairs.size());
+  for (const apertium::WordPair& pair : words.pairs) {
+    articles.push_back(Article{pair.english, "", {pair.serbian}});
+  }
+  PairsRead read;
+  AddArticlePairs(articles, Headwords::kEnglish, width, read);
+  out << bilingual_path << ": " << words.entries << " entries, " << words.pairs.size()
+      << " translation pairs.\n";
+  for (const auto& [reason, count] : words.dropped) {
+    out << "Dropped " << count << " (" << reason << ").\n";
+  }
+  if (!words.rejected.empty()) {
+    err << words.rejected.size() << " Serbian word" << (words.rejected.size() == 1 ? "" : "s")
+        << " rejected by " << spelling_base << ".dic and left out"
+        << (rejected_path ? " (listed in " + *rejected_path + ")" : "") << ":\n";
+    for (std::size_t i = 0; i < words.rejected.size() && i < kRejectedShown; ++i) {
+      err << "  " << words.rejected[i] << "\n";
+    }
+    if (words.rejected.size() > kRejectedShown) {
+      err << "  and " << (words.rejected.size() - kRejectedShown) << " more\n";
+    }
+  }
+  WriteDictionaryPairs(read, out_path, width, out, err);
+  if (rejected_path) {
+    // A report beside the dictionary, written once the dictionary is.
+    std::ofstream list(*rejected_path, std::ios::binary | std::ios::trunc);
+    for (const std::string& word : words.rejected) list << word << "\n";
+    list.close();
+    if (!list) throw Error("Cannot write the list " + *rejected_path + "; " + out_path + " was written");
+  }
   return kDictToolOk;
 }
 

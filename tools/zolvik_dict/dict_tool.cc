@@ -204,6 +204,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     try {
       if (line.command == "from-tsv") return FromTsv(line, out);
       if (line.command == "from-dictd") return FromDictd(line, out, err);
+      if (line.command == "from-apertium") return FromApertium(line, out, err);
       return FromStarDict(line, out, err);
     } catch (const FileCreateError& e) {
       throw Error(std::string(e.what()) + ": " + e.reason() + "; nothing was written");

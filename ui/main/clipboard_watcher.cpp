@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTimer>
 
+#include "core/copied_text_direction.h"
 #include "core/errors.h"
 #include "core/letter_folding.h"
 #include "ui/main/main_window.h"
@@ -40,9 +41,10 @@ class FlagScope {
 
 }  // namespace
 
-ClipboardWatcher::ClipboardWatcher(Platform& platform, std::function<bool()> switched_on,
-                                   std::function<void(const std::string&)> look_up,
-                                   QObject* parent)
+ClipboardWatcher::ClipboardWatcher(
+    Platform& platform, std::function<bool()> switched_on,
+    std::function<void(const std::string& normalized, const QString& copied)> look_up,
+    QObject* parent)
     : QObject(parent),
       platform_(platform),
       switched_on_(std::move(switched_on)),
@@ -88,20 +90,27 @@ void ClipboardWatcher::takeRead(const ClipboardRead& read) {
     // cannot hold it as it is (Cyrillic included), not when it is the normalised text already,
     // which would only announce a change of our own.
     const std::optional<std::string> held = ToStoredExact(read.text);
-    write_back = !read.other_formats && held && *held != normalized;
+    // What we put back comes round again: announced as a change, or offered anew by a clipboard
+    // manager that took it over. Putting it back once more would answer each other for ever.
+    const bool ours = read.text == written_back_;
+    if (!ours) written_back_.reset();
+    // A change that came during the read is newer than this text: it must not be overwritten.
+    write_back = !read.other_formats && held && *held != normalized && !ours && !tick_pending_;
   }
 
   // Also after a failed read: the text (empty then) is acted on like any other, and the error is
   // shown afterwards. The lookup comes before the write-back, so the answer is on screen sooner.
   try {
-    look_up_(normalized);
+    look_up_(normalized, read.text);
   } catch (...) {
     if (!error) error = std::current_exception();
   }
   if (write_back) {
     try {
       FlagScope writing(writing_);
-      platform_.setClipboardText(FromStored(normalized));
+      // Only the 8-bit text is normalised: programs that paste Unicode get what the user copied.
+      platform_.setClipboardTexts(FromStored(normalized), read.text);
+      written_back_ = read.text;
     } catch (...) {
       if (!error) error = std::current_exception();
     }
@@ -164,13 +173,15 @@ void ClipboardWatcher::finishTick(const ClipboardRead& read) {
 
 void TfMain::Timer1Timer() { clipboard_watcher_->tick(); }
 
-void TfMain::TakeCopiedText(const std::string& text) {
+void TfMain::TakeCopiedText(const std::string& text, const QString& copied) {
   if (text == LastClipboardText) return;
   LastClipboardText = text;
-  if (TranslateDirection == "E>S" || DictMode == "mode1") Edit1->setText8(text);
-  if (TranslateDirection == "S>E" && DictMode == "mode2") Edit2->setText8(text);
+  // No English headword holds a Serbian or a Cyrillic letter.
+  const std::string direction = CopiedTextDirection(copied.toStdU32String(), TranslateDirection);
+  if (direction == "E>S" || DictMode == "mode1") Edit1->setText8(text);
+  if (direction == "S>E" && DictMode == "mode2") Edit2->setText8(text);
   if (DictMode == "line") Edit3->setText8(text);
-  TranslateWord(text, TranslateDirection);
+  TranslateWord(text, direction);
 }
 
 }  // namespace zolvik::ui

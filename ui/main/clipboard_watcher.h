@@ -2,9 +2,11 @@
 #define ZOLVIK_UI_MAIN_CLIPBOARD_WATCHER_H_
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <QObject>
+#include <QString>
 
 class QTimer;
 
@@ -14,10 +16,12 @@ class Platform;
 struct ClipboardRead;
 
 // Watches the system clipboard for the main window: whatever text the user copies in any program
-// is handed, in its stored and normalised form, to `look_up`; plain text alone is put back in that
-// form. It owns its trigger (trigger()) and the state of the tick under way; the reads themselves
-// go through the platform (Platform::readClipboard), which never waits on the clipboard's owner,
-// so a hung owner cannot freeze the window.
+// is handed, in its stored and normalised form and as it was copied, to `look_up`; plain text alone
+// is put back with its 8-bit form normalised and its Unicode forms as the user copied it, once:
+// that text coming round again (announced, or offered anew by a clipboard manager) is not put
+// back again. It owns its trigger (trigger()) and the state of the tick under way; the reads
+// themselves go through the platform (Platform::readClipboard), which never waits on the
+// clipboard's owner, so a hung owner cannot freeze the window.
 //
 // A tick runs when the platform reports a change, once at start (the text already on the clipboard
 // is taken at once) and again shortly after a failed tick; only a platform that reports no changes
@@ -29,7 +33,9 @@ struct ClipboardRead;
 class ClipboardWatcher : public QObject {
  public:
   ClipboardWatcher(Platform& platform, std::function<bool()> switched_on,
-                   std::function<void(const std::string&)> look_up, QObject* parent);
+                   std::function<void(const std::string& normalized, const QString& copied)>
+                       look_up,
+                   QObject* parent);
 
   // The timer whose ticks are to run tick(): its owner connects it to the handler that does (the
   // main window's Timer1Timer), so that every tick goes through the window's handler.
@@ -48,7 +54,7 @@ class ClipboardWatcher : public QObject {
 
   Platform& platform_;
   std::function<bool()> switched_on_;
-  std::function<void(const std::string&)> look_up_;
+  std::function<void(const std::string&, const QString&)> look_up_;
   QTimer* trigger_;
   bool started_ = false;
   bool reading_ = false;       // a tick waits for the platform's read
@@ -56,6 +62,8 @@ class ClipboardWatcher : public QObject {
   bool tick_pending_ = false;  // a change arrived during a tick
   bool writing_ = false;       // the tick is putting its own text back
   bool error_shown_ = false;   // one "Cannot open clipboard" box at a time
+  // The text as the user copied it that the last write-back offered; gone once another comes.
+  std::optional<QString> written_back_;
 };
 
 }  // namespace zolvik::ui

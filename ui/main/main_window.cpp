@@ -98,7 +98,8 @@ TfMain::TfMain(Platform& platform, WordTables& tables, QWidget* parent)
 
   clipboard_watcher_ = new ClipboardWatcher(
       platform_, [this] { return ClipboardWatcherOn(); },
-      [this](const std::string& text) { TakeCopiedText(text); }, this);
+      [this](const std::string& text, const QString& copied) { TakeCopiedText(text, copied); },
+      this);
   Timer1 = clipboard_watcher_->trigger();
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   clipboard_watcher_->start();

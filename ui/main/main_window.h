@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include <QRect>
+#include <QString>
 #include <QWidget>
 
 #include "core/folder_entry.h"
@@ -264,9 +265,10 @@ class TfMain : public QWidget, public LookupDisplay {
   bool lookup_let_grid_go_ = false;  // the running lookup detached the grid itself
 
   // --- clipboard_watcher.cpp ------------------------------------------------------------------
-  // A copied text in its stored, normalised form: unless it is the one taken last, it goes into
-  // the edits of the mode and direction and is looked up.
-  void TakeCopiedText(const std::string& text);
+  // A copied text in its stored, normalised form (`copied`: as the clipboard held it): unless it
+  // is the one taken last, it goes into the edits of the mode and direction and is looked up; the
+  // direction is "S>E" for a text with a Serbian or Cyrillic letter.
+  void TakeCopiedText(const std::string& text, const QString& copied);
   ClipboardWatcher* clipboard_watcher_ = nullptr;
 };
 

@@ -70,6 +70,12 @@ class Platform : public QObject {
   virtual void readClipboard(std::function<void(const ClipboardRead&)> done) = 0;
   // Throws zolvik::Error("Cannot open clipboard") when the platform cannot place it.
   virtual void setClipboardText(const QString& text) = 0;
+  // Puts one text back in two forms: `eight_bit` where a program asks for the 8-bit text format
+  // (X11's STRING), `unicode` for every Unicode text format, so that programs that paste Unicode
+  // get what the user copied. Where the platform cannot offer them apart, `unicode` goes
+  // everywhere, which loses nothing. A text too large to offer leaves the clipboard as it was.
+  // Throws zolvik::Error("Cannot open clipboard") when the platform cannot place it.
+  virtual void setClipboardTexts(const QString& eight_bit, const QString& unicode) = 0;
   // True when clipboardChanged() is emitted by the platform; false means callers must poll.
   virtual bool clipboardNotifies() const = 0;
 

@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "ui/platform/qt_platform.h"
 #include "ui/platform/x11_clipboard_reader.h"
+#include "ui/platform/x11_clipboard_writer.h"
 
 #if defined(ZOLVIK_HAVE_XCB)
 #include <xcb/xcb.h>
@@ -157,9 +158,27 @@ void QtPlatform::readClipboard(std::function<void(const ClipboardRead&)> done) {
 }
 
 void QtPlatform::setClipboardText(const QString& text) {
+  // On X11 our own owner holds it, as it holds the watcher's texts: Qt, owning the clipboard at
+  // the end, would hold up the exit for up to 5 s waiting for a clipboard manager to take it.
+  if (clipboard_writer_ != nullptr) {
+    const X11ClipboardWriter::Result result = clipboard_writer_->write(text, text);
+    if (result == X11ClipboardWriter::Result::kFailed) throw Error(kCannotOpenClipboard);
+    if (result == X11ClipboardWriter::Result::kOwned) return;
+  }
   QClipboard* clipboard = SystemClipboard();
   if (clipboard == nullptr) throw Error(kCannotOpenClipboard);
   clipboard->setText(text, QClipboard::Clipboard);
+}
+
+void QtPlatform::setClipboardTexts(const QString& eight_bit, const QString& unicode) {
+  if (clipboard_writer_ == nullptr) {
+    // Qt makes every text format of one text.
+    setClipboardText(unicode);
+    return;
+  }
+  if (clipboard_writer_->write(eight_bit, unicode) == X11ClipboardWriter::Result::kFailed) {
+    throw Error(kCannotOpenClipboard);
+  }
 }
 
 bool QtPlatform::clipboardNotifies() const {
@@ -177,6 +196,7 @@ void QtPlatform::startClipboardNotifications() {
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {
     XFixesClipboardWatch::Install(this);
     clipboard_reader_ = X11ClipboardReader::Create(this);
+    clipboard_writer_ = X11ClipboardWriter::Create(this);
   }
 #endif
 }

@@ -12,11 +12,13 @@
 namespace zolvik::ui {
 
 class X11ClipboardReader;
+class X11ClipboardWriter;
 
 // The real platform layer on Qt. Implemented in three files:
 //   qt_platform.cpp   screen, window bounds and styles, minimise, boxes, file dialog, shell, fonts
 //   qt_clipboard.cpp  the clipboard functions and the change notification (on X11 the reads go
-//                     through x11_clipboard_reader.cpp)
+//                     through x11_clipboard_reader.cpp, the watcher's write-back through
+//                     x11_clipboard_writer.cpp)
 //   qt_session.cpp    the end of the desktop session (session manager, SIGTERM, SIGHUP)
 class QtPlatform : public Platform {
   Q_OBJECT
@@ -38,6 +40,7 @@ class QtPlatform : public Platform {
 
   void readClipboard(std::function<void(const ClipboardRead&)> done) override;
   void setClipboardText(const QString& text) override;
+  void setClipboardTexts(const QString& eight_bit, const QString& unicode) override;
   bool clipboardNotifies() const override;
 
   void showWarning(const QString& text) override;
@@ -56,6 +59,8 @@ class QtPlatform : public Platform {
   void startClipboardNotifications();  // qt_clipboard.cpp, called by the constructor
   // Reads the X11 clipboard without waiting on its owner; null elsewhere, where Qt reads it.
   X11ClipboardReader* clipboard_reader_ = nullptr;
+  // Offers the 8-bit and the Unicode text apart on X11; null elsewhere, where Qt writes it.
+  X11ClipboardWriter* clipboard_writer_ = nullptr;
 
   // The frame a window has, or had the last time it was shown with its style.
   QMargins frameMargins(const QWidget* window) const;
