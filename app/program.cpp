@@ -19,6 +19,7 @@
 #include "ui/dialogs/options_dialog.h"
 #include "ui/main/main_window.h"
 #include "ui/maker_info.h"
+#include "ui/platform/display_reach.h"
 #include "ui/platform/guard.h"
 #include "ui/platform/qt_platform.h"
 
@@ -63,6 +64,12 @@ QString InUseText(long holder) {
 
 int RunProgram(int argc, char** argv) {
   PreferX11OnWayland();
+  // The program takes no arguments; whatever it is given, without a display it says why in one
+  // line rather than abort inside the toolkit.
+  if (const std::string why = WhyNoDisplay(); !why.empty()) {
+    std::fprintf(stderr, "zolvik: %s\n", why.c_str());
+    return 1;
+  }
   QApplication app(argc, argv);
   // The application's name, not its display name: Qt would append a display name to every
   // window caption, and the captions are fixed texts.
@@ -117,6 +124,8 @@ int RunProgram(int argc, char** argv) {
   const int status = app.exec();
   main.fOpcije = nullptr;
   main.fAdd = nullptr;
+  // Everything is saved (or, at a session's end, kept in the journal): no trace of a copy at work.
+  folder_lock.releaseAndRemove();
   return status;
 }
 

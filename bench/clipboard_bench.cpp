@@ -55,6 +55,7 @@
 #include <QTimer>
 
 #include "bench/dictionary_generator.h"
+#include "core/word_schema.h"
 #include "state/word_tables.h"
 #include "ui/main/grid_model.h"
 #include "ui/main/main_window.h"
@@ -329,7 +330,7 @@ void BM_CopyToGrid(benchmark::State& state) {
     QMetaObject::Connection on_reset, on_current;
     const bool shown = RunUntilQuit([&](auto quit) {
       auto check = [&, quit] {
-        if (shown_ns == 0 && w.GridAttached() && w.dsZolvik.fieldText("Engleski") == word) {
+        if (shown_ns == 0 && w.GridAttached() && w.dsZolvik.fieldText(kEnglishField) == word) {
           shown_ns = MonotonicNs();
           quit();
         }
@@ -424,7 +425,7 @@ void BM_CopyToPixels(benchmark::State& state) {
       auto check = [&] {
         if (shown_ns != 0) return;
         const bool there = peer ? label->text() == QString::fromStdString(copied)
-                                : w.GridAttached() && w.dsZolvik.fieldText("Engleski") == word;
+                                : w.GridAttached() && w.dsZolvik.fieldText(kEnglishField) == word;
         if (there) shown_ns = MonotonicNs();
       };
       if (peer) {

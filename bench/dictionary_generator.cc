@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/table.h"
 #include "core/windows1250.h"
+#include "core/word_schema.h"
 
 namespace zolvik::bench {
 namespace {
@@ -173,11 +174,11 @@ namespace zolvik::bench {
 void WriteDictionaryFile(const std::string& path, const std::vector<DictionaryPair>& pairs,
                          uint32_t width) {
   Table table("dsGenerated");
-  table.create({{"Engleski", width}, {"Srpski", width}});
+  table.create({{kEnglishField, width}, {kSerbianField, width}});
   for (const DictionaryPair& pair : pairs) {
     table.append();
-    table.setFieldText("Engleski", pair.first);
-    table.setFieldText("Srpski", pair.second);
+    table.setFieldText(kEnglishField, pair.first);
+    table.setFieldText(kSerbianField, pair.second);
     table.post();
   }
   table.saveToFile(path);

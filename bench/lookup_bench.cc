@@ -31,6 +31,7 @@
 #include "core/letter_folding.h"
 #include "core/table.h"
 #include "core/word_lookup.h"
+#include "core/word_schema.h"
 #include "formats/pair_file.h"
 
 namespace zolvik::bench {
@@ -94,10 +95,9 @@ const std::string& DictionaryFile(size_t entries) {
 
 std::unique_ptr<Table> LoadMainTable(size_t entries) {
   auto table = std::make_unique<Table>("dsZolvik");
-  table->declareOrder("Srpski", "srpski");
-  table->declareOrder("Engleski", "engleski");
+  DeclareWordOrders(*table);
   table->loadFromFile(DictionaryFile(entries));
-  table->selectOrder("Engleski");
+  table->selectOrder(kEnglishOrder);
   table->setFilterText("engleski = '&*'");
   table->setFiltered(true);
   return table;
@@ -171,7 +171,8 @@ void EvictCaches() {
   benchmark::DoNotOptimize(sum);
 }
 
-// What a lookup found: the entry made current (-1 for none) and the translations line.
+// What a lookup found, as peers can tell it too: the entry made current (-1 for none) and the
+// translations line.
 struct LookupResult {
   int64_t entry = -1;
   std::string line;
@@ -203,18 +204,15 @@ std::vector<LookupResult> TimeLookups(benchmark::State& state, const std::vector
   return results;
 }
 
-class NullDisplay : public LookupDisplay {
- public:
-  void detachGrid() override {}
-  void attachGrid() override {}
-  void clearTranslations() override { line.clear(); }
-  void appendTranslations(std::string_view text) override { line += text; }
-  std::string line;
-};
+// The lookup as the main window runs it: the row found made current.
+void RunLookup(Table& table, zolvik::LookupResult& result, const Query& q) {
+  TranslateWord(table, q.text, q.direction, result);
+  if (result.row >= 0) table.moveToRow(result.row);
+}
 
-LookupResult ResultOf(const Table& table, const NullDisplay& display) {
+LookupResult ResultOf(const Table& table, const zolvik::LookupResult& result) {
   const std::optional<Bookmark> current = table.bookmark();
-  return {current ? int64_t{current->entry} : -1, display.line};
+  return {current ? int64_t{current->entry} : -1, result.translations};
 }
 
 // The lookups' queries; cold runs take the first kColdLookups of them (each costs a 256 MB read).
@@ -232,11 +230,11 @@ const std::vector<LookupResult>& OurResults(size_t entries, bool mixed) {
   auto it = cache.find({entries, mixed});
   if (it == cache.end()) {
     auto table = LoadMainTable(entries);
-    NullDisplay display;
+    zolvik::LookupResult result;
     std::vector<LookupResult> results;
     for (const Query& q : LookupQueries(entries, mixed, false)) {
-      TranslateWord(*table, display, q.text, q.direction);
-      results.push_back(ResultOf(*table, display));
+      RunLookup(*table, result, q);
+      results.push_back(ResultOf(*table, result));
     }
     it = cache.emplace(std::make_pair(entries, mixed), std::move(results)).first;
   }
@@ -273,11 +271,11 @@ void BM_TranslateWord(benchmark::State& state) {
   const bool mixed = state.range(1) != 0;
   const bool cold = state.range(2) != 0;
   auto table = LoadMainTable(entries);
-  NullDisplay display;
+  zolvik::LookupResult result;
   TimeLookups(
       state, LookupQueries(entries, mixed, cold), cold,
-      [&](const Query& q) { TranslateWord(*table, display, q.text, q.direction); },
-      [&] { return ResultOf(*table, display); });
+      [&](const Query& q) { RunLookup(*table, result, q); },
+      [&] { return ResultOf(*table, result); });
 }
 BENCHMARK(BM_TranslateWord)->Apply(LookupArguments);
 
@@ -597,9 +595,9 @@ uint64_t TableDigest(Table& table) {
     digest = (digest ^ 0xFF) * 1099511628211ull;
   };
   table.setFiltered(false);
-  table.selectOrder("Engleski");
-  const int english = table.fieldIndex("Engleski");
-  const int serbian = table.fieldIndex("Srpski");
+  table.selectOrder(kEnglishOrder);
+  const int english = table.fieldIndex(kEnglishField);
+  const int serbian = table.fieldIndex(kSerbianField);
   for (int64_t row = 0; row < table.recordCount(); ++row) {
     mix(table.valueAtRow(row, english).value_or(""));
     mix(table.valueAtRow(row, serbian).value_or(""));

@@ -37,6 +37,7 @@
 #include "bench/dictionary_generator.h"
 #include "core/large_bytes.h"
 #include "core/table.h"
+#include "core/word_schema.h"
 
 namespace zolvik::bench {
 namespace {
@@ -128,8 +129,7 @@ const Dataset& GetDataset(size_t count) {
 
 std::unique_ptr<Table> LoadTable(const Dataset& d) {
   auto table = std::make_unique<Table>("dsZolvik");
-  table->declareOrder("Srpski", "srpski");
-  table->declareOrder("Engleski", "engleski");
+  DeclareWordOrders(*table);
   table->loadFromFile(d.table_path);
   return table;
 }
@@ -156,7 +156,7 @@ void BM_LoadTable(benchmark::State& state) {
   const Dataset& d = GetDataset(static_cast<size_t>(state.range(0)));
   for (auto _ : state) {
     auto table = LoadTable(d);
-    table->selectOrder("Engleski");
+    table->selectOrder(kEnglishOrder);
     benchmark::DoNotOptimize(table->recordCount());
   }
   SetCounters(state, d.table_bytes, d.pairs.size());
@@ -210,7 +210,7 @@ void BM_SaveTable(benchmark::State& state) {
   auto table = LoadTable(d);
   if (changed) {
     table->append();
-    table->setFieldText("Engleski", "ZZZ");
+    table->setFieldText(kEnglishField, "ZZZ");
     table->post();
   }
   const std::string target = (BenchDir() / "saved.dat").string();
@@ -371,12 +371,12 @@ void BM_AppendIntoLoaded(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto table = LoadTable(d);
-    table->selectOrder("Engleski");
+    table->selectOrder(kEnglishOrder);
     state.ResumeTiming();
     for (const DictionaryPair& pair : extra) {
       table->append();
-      table->setFieldText("Engleski", pair.first);
-      table->setFieldText("Srpski", pair.second);
+      table->setFieldText(kEnglishField, pair.first);
+      table->setFieldText(kSerbianField, pair.second);
       table->post();
     }
     state.PauseTiming();
@@ -424,7 +424,7 @@ std::vector<std::string> SearchKeys(const Dataset& d) {
 void BM_FindKey(benchmark::State& state) {
   const Dataset& d = GetDataset(static_cast<size_t>(state.range(0)));
   auto table = LoadTable(d);
-  table->selectOrder("Engleski");
+  table->selectOrder(kEnglishOrder);
   const std::vector<std::string> keys = SearchKeys(d);
   size_t i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(table->findKey(keys[i++ % keys.size()]));
@@ -457,7 +457,7 @@ void BM_PrefixView(benchmark::State& state) {
   auto table = LoadTable(d);
   const std::vector<std::string> keys = SearchKeys(d);
   size_t i = 0;
-  table->selectOrder("Engleski");
+  table->selectOrder(kEnglishOrder);
   table->setFiltered(true);
   for (auto _ : state) {
     const std::string& key = keys[i++ % keys.size()];

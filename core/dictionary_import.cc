@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "core/order_list.h"
+#include "core/sorted_rows.h"
 #include "core/table.h"
+#include "core/word_schema.h"
 
 namespace zolvik {
 namespace {
@@ -14,8 +16,6 @@ namespace {
 // dictionary file and refused.
 constexpr std::string_view kRefusalMarker = "zolvik.dat";
 
-constexpr const char* kEnglish = "Engleski";
-constexpr const char* kSerbian = "Srpski";
 
 // Reads the two fields of a table as text (a field without a value reads as the empty text)
 // through their indices. An index is looked up at the first read, so that a missing field raises
@@ -24,8 +24,8 @@ class PairFields {
  public:
   explicit PairFields(const Table& table) : table_(table) {}
 
-  std::string_view English(int64_t row) { return Text(row, kEnglish, english_); }
-  std::string_view Serbian(int64_t row) { return Text(row, kSerbian, serbian_); }
+  std::string_view English(int64_t row) { return Text(row, kEnglishField, english_); }
+  std::string_view Serbian(int64_t row) { return Text(row, kSerbianField, serbian_); }
 
  private:
   std::string_view Text(int64_t row, const char* name, int& index) {
@@ -97,6 +97,7 @@ std::vector<uint8_t> PairsHeldByMainTable(const std::vector<Pair>& pairs, const 
   std::vector<uint8_t> held(pairs.size(), 0);
   std::vector<std::string_view> run;  // the Serbian texts of one run of the main table
   const int64_t rows = main_table.recordCount();
+  const SortedRows sorted(main_table);
   int64_t row = 0;
   for (size_t group = 0; group < items.size();) {
     const std::string_view english = in_order[group].first;
@@ -108,11 +109,11 @@ std::vector<uint8_t> PairsHeldByMainTable(const std::vector<Pair>& pairs, const 
     }
     // The rows with a smaller key hold smaller texts; among those with the same key, the texts
     // are read unless the key alone means equal texts (1..7 bytes; key 0 is also a null value).
-    while (row < rows && main_table.orderKeyAtRow(row) < key) ++row;
+    while (row < rows && sorted.keyAt(row) < key) ++row;
     const uint8_t length = static_cast<uint8_t>(key & 0xFF);
     const bool key_decides = length >= 1 && length <= 7;
     run.clear();
-    for (; row < rows && main_table.orderKeyAtRow(row) == key; ++row) {
+    for (; row < rows && sorted.keyAt(row) == key; ++row) {
       if (!key_decides) {
         const auto value = main_table.valueAtRow(row, english_field);
         if (!value || *value < english) continue;
@@ -202,7 +203,7 @@ ImportOutcome ImportDictionaryFileWith(const std::string& path, Table& source, T
   progress.setMaximum(count);
 
   main_table.setFiltered(false);
-  main_table.selectOrder(kEnglish);
+  main_table.selectOrder(kEnglishOrder);
   if (count == 0) return outcome;
 
   // The source does not change during the merge, so its texts are read in place.
@@ -212,8 +213,8 @@ ImportOutcome ImportDictionaryFileWith(const std::string& path, Table& source, T
     const std::string_view english = source_fields.English(row);
     pairs[static_cast<size_t>(row)] = {english, source_fields.Serbian(row)};
   }
-  const int english_field = main_table.fieldIndex(kEnglish);
-  const int serbian_field = main_table.fieldIndex(kSerbian);
+  const int english_field = main_table.fieldIndex(kEnglishField);
+  const int serbian_field = main_table.fieldIndex(kSerbianField);
 
   std::vector<uint8_t> repeats;
   const std::vector<uint8_t> held =

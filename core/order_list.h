@@ -101,6 +101,10 @@ class OrderList {
   // A linear search for an entry; size() when absent. For lists whose items are out of order.
   size_t findEntry(uint32_t entry) const;
 
+  // Starts fetching the list's own members that a search and a range of leading bytes read, so
+  // that a caller about to search can overlap their cache misses with other work.
+  void prefetchMembers() const;
+
  private:
   static constexpr uint32_t kBlockItems = 256;     // items per block as adopted and after a split
   static constexpr uint32_t kBlockCapacity = 512;  // a block reaching this is split in two
@@ -196,6 +200,13 @@ inline void Prefetch(const void* address) {
 #else
   (void)address;
 #endif
+}
+
+inline void OrderList::prefetchMembers() const {
+  // The members span two cache lines from the list's start.
+  const char* start = reinterpret_cast<const char*>(this);
+  Prefetch(start);
+  Prefetch(start + std::min<size_t>(64, sizeof(OrderList) - 1));
 }
 
 template <typename Before>

@@ -33,11 +33,13 @@ bool Table::isOpen() const { return impl_->open; }
 
 uint64_t Table::changeCount() const { return impl_->change_count; }
 
-const std::vector<Table::FieldDef>& Table::fields() const { return impl_->fields; }
+const std::vector<FieldDef>& Table::fields() const { return impl_->fields; }
 
 int Table::fieldIndex(std::string_view field_name) const {
   return impl_->fieldIndex(field_name);
 }
+
+int Table::findField(std::string_view field_name) const { return impl_->findField(field_name); }
 
 namespace {
 
@@ -288,125 +290,6 @@ std::optional<std::string_view> Table::valueAtRow(int64_t row, int field_index) 
     return std::nullopt;
   }
   return t.text(t.entryAtRow(static_cast<size_t>(row)), static_cast<size_t>(field_index));
-}
-
-std::pair<int64_t, int64_t> Table::rowsWithPrefix(std::string_view prefix, int64_t from,
-                                                  int64_t to) const {
-  const Impl& t = *impl_;
-  const int64_t size = t.open ? static_cast<int64_t>(t.viewSize()) : 0;
-  from = std::clamp<int64_t>(from, 0, size);
-  to = std::clamp<int64_t>(to, from, size);
-  const int field = t.open ? t.viewOrderField() : -1;
-  if (field < 0 || from == to) return {from, from};
-  // Searched among the rows asked for only: a lookup narrows its range character by character.
-  const PrefixProbe probe(prefix);
-  const int64_t begin = t.rowPartition(field, probe, [](int r) { return r < 0; }, from, to);
-  const int64_t end = t.rowPartition(field, probe, [](int r) { return r <= 0; }, begin, to);
-  return {begin, end};
-}
-
-int64_t Table::firstRowNotBefore(std::string_view text, int64_t from, int64_t to) const {
-  const Impl& t = *impl_;
-  const int64_t size = t.open ? static_cast<int64_t>(t.viewSize()) : 0;
-  from = std::clamp<int64_t>(from, 0, size);
-  to = std::clamp<int64_t>(to, from, size);
-  const int field = t.open ? t.viewOrderField() : -1;
-  if (field < 0 || from == to) return to;
-  // What comes before every text that begins with `text` is what comes before `text` itself.
-  return t.rowPartition(field, PrefixProbe(text), [](int r) { return r < 0; }, from, to);
-}
-
-void Table::valuesAtRows(int64_t begin, int64_t end, int field_index,
-                         std::vector<std::optional<std::string_view>>& out) const {
-  const Impl& t = *impl_;
-  const int64_t size = t.open ? static_cast<int64_t>(t.viewSize()) : 0;
-  begin = std::clamp<int64_t>(begin, 0, size);
-  end = std::clamp<int64_t>(end, begin, size);
-  const size_t start = out.size();
-  out.resize(start + static_cast<size_t>(end - begin));
-  if (begin == end || field_index < 0 || static_cast<size_t>(field_index) >= t.fields.size()) {
-    return;
-  }
-  const size_t field = static_cast<size_t>(field_index);
-  if (t.view_kind == Impl::ViewKind::kRange && field == t.companionField(t.view_field)) {
-    // The order carries these texts' records beside its items: no entry's record is read, and
-    // the texts of a run of equal words, laid out in this order when saved, lie together.
-    size_t i = start;
-    t.orders[t.view_field].forEachInRange(
-        t.view_lo + static_cast<size_t>(begin), t.view_lo + static_cast<size_t>(end),
-        [&](const uint32_t*, const uint64_t*, const uint64_t* payloads, size_t n) {
-          for (size_t k = 0; k < n; ++k, ++i) {
-            const Text value = t.textOf(table_detail::UnpackRef(payloads[k]));
-            if (value) Prefetch(value->data());
-            out[i] = value;
-          }
-        });
-    return;
-  }
-  std::vector<const TextRef*> refs;
-  refs.reserve(static_cast<size_t>(end - begin));
-  const auto note = [&](uint32_t entry) {
-    const TextRef* r = &t.ref(entry, field);
-    Prefetch(r);
-    refs.push_back(r);
-  };
-  if (t.view_kind == Impl::ViewKind::kRange) {
-    t.orders[t.view_field].forEachInRange(
-        t.view_lo + static_cast<size_t>(begin), t.view_lo + static_cast<size_t>(end),
-        [&](const uint32_t* entries, const uint64_t*, const uint64_t*, size_t n) {
-          for (size_t i = 0; i < n; ++i) note(entries[i]);
-        });
-  } else {
-    for (int64_t row = begin; row < end; ++row) note(t.entryAtRow(static_cast<size_t>(row)));
-  }
-  for (size_t i = 0; i < refs.size(); ++i) {
-    const Text value = t.textOf(*refs[i]);
-    if (value) Prefetch(value->data());
-    out[start + i] = value;
-  }
-}
-
-void Table::prefetchSelection() const {
-  const Impl& t = *impl_;
-  Prefetch(t.declared.data());
-  Prefetch(t.fields.data());
-  Prefetch(t.filter_text.data());
-  // The first two orders' records (the lookup's), each spanning two cache lines.
-  for (size_t f = 0; f < t.orders.size() && f < 2; ++f) {
-    const char* order = reinterpret_cast<const char*>(&t.orders[f]);
-    Prefetch(order);
-    Prefetch(order + std::min<size_t>(64, sizeof(OrderList) - 1));
-  }
-}
-
-void Table::prefetchValueAtRow(int64_t row, int field_index) const {
-  const Impl& t = *impl_;
-  if (!t.open || t.view_kind != Impl::ViewKind::kRange || row < 0 ||
-      static_cast<size_t>(row) >= t.viewSize() || field_index < 0 ||
-      static_cast<size_t>(field_index) >= t.fields.size()) {
-    return;
-  }
-  const size_t rank = t.view_lo + static_cast<size_t>(row);
-  if (static_cast<size_t>(field_index) == t.companionField(t.view_field)) {
-    t.orders[t.view_field].prefetchPayload(rank);
-  } else {
-    Prefetch(&t.ref(t.orders[t.view_field].entryAt(rank), static_cast<size_t>(field_index)));
-  }
-}
-
-bool Table::textsMayHoldSmallLetters() const { return impl_->small_letters; }
-
-int Table::orderFieldIndex() const { return impl_->open ? impl_->orderField() : -1; }
-
-uint64_t Table::orderKeyAtRow(int64_t row) const {
-  const Impl& t = *impl_;
-  const int field = t.open ? t.viewOrderField() : -1;
-  if (field < 0 || row < 0 || static_cast<size_t>(row) >= t.viewSize()) return 0;
-  if (t.view_kind == Impl::ViewKind::kRange) {
-    return t.orders[field].keyAt(t.view_lo + static_cast<size_t>(row));
-  }
-  const Text value = t.text(t.entryAtRow(static_cast<size_t>(row)), static_cast<size_t>(field));
-  return value ? InlineKey(*value) : 0;
 }
 
 void Table::setListener(TableListener* listener) { impl_->listener = listener; }

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/field_def.h"
+
 namespace zolvik {
 
 // Told by a Table when what its view shows changes. The grid link is the only listener: while the
@@ -40,15 +42,15 @@ struct Bookmark {
 // Errors are zolvik::Error with the exact user-facing texts; those that concern one table start
 // with the table's name and ": ".
 //
+// (B) marks an operation that first ends a pending addition or change of an entry (append, edit):
+// the entry is stored, as by post(), if a field was set, and dropped otherwise.
+//
 // Scale: opening is close to the cost of reading the file; a view whose filter is a prefix (or
 // equality) on the current order's field is a range found by binary search; search by key is
 // logarithmic; append/post/delete do not re-sort or shift the whole table.
 class Table {
  public:
-  struct FieldDef {
-    std::string name;
-    uint32_t width = 0;  // maximum length in bytes; longer texts are cut to it
-  };
+  using FieldDef = zolvik::FieldDef;
 
   explicit Table(std::string name);
   ~Table();
@@ -84,6 +86,8 @@ class Table {
   const std::vector<FieldDef>& fields() const;  // empty while closed
   // Index of a field by name (without regard to case); throws "<table>: Field '%s' not found".
   int fieldIndex(std::string_view field_name) const;
+  // The same, -1 when the table has no field of that name (none while closed).
+  int findField(std::string_view field_name) const;
 
   // --- order and filter ---------------------------------------------------------------------
   // (B) Makes the named order current; "" selects no order (the file's own order). Unknown name:
@@ -148,49 +152,19 @@ class Table {
   // or false and nothing moves. No current order: "<table>: No index currently active".
   bool findKey(std::string_view key);
 
-  // --- row access for the grid and the fast lookup --------------------------------------------
+  // --- row access for the grid (the searches read the sorted view through SortedRows) -------
   // Rows are the view's entries in view order, 0-based. None of these change anything or notify.
   int64_t currentRow() const;  // -1 when the view is empty or the table closed
   void moveToRow(int64_t row);  // (B) makes that row current (clamped into the view)
   // The text is valid until the table next changes (post, delete, load, close).
   std::optional<std::string_view> valueAtRow(int64_t row, int field_index) const;
-  // With a current order: the rows in [from, to) whose ordering field begins with prefix
-  // (byte-exact), as [begin, end). Rows of a view are sorted by the ordering field, so this is a
-  // binary search. Null fields sort before every text.
-  std::pair<int64_t, int64_t> rowsWithPrefix(std::string_view prefix, int64_t from,
-                                             int64_t to) const;
-  // With a current order: the first row in [from, to) whose ordering field does not come before
-  // `text` in byte order (a null field comes before every text); `to` when all do. A binary
-  // search, as rowsWithPrefix.
-  int64_t firstRowNotBefore(std::string_view text, int64_t from, int64_t to) const;
-  // Starts fetching the table's own records that selecting an order and a prefix filter reads,
-  // so that after other work their cache misses overlap instead of following one another.
-  void prefetchSelection() const;
-  // Starts fetching what valuesAtRows will read for a field at a row, without waiting for it.
-  void prefetchValueAtRow(int64_t row, int field_index) const;
-  // Appends to `out` the values of a field at the rows [begin, end) (clamped into the view), in
-  // row order, as valueAtRow gives them. The rows' records, and then their texts, are each
-  // fetched in one wave, so that hundreds of rows (a common word held hundreds of times) wait
-  // for a few memory latencies instead of a few per row. The field that the order carries beside
-  // its items (the other of two) is read from the order, without the records.
-  void valuesAtRows(int64_t begin, int64_t end, int field_index,
-                    std::vector<std::optional<std::string_view>>& out) const;
-  // False when no text stored in the table holds a letter a to z, so that upper-casing (a to z
-  // only) leaves every word as it is. Known from loading and kept up by every change; true may
-  // also mean that only a text since replaced held one.
-  bool textsMayHoldSmallLetters() const;
-  // The field that orders the view, or -1 without a current order.
-  int orderFieldIndex() const;
-  // With a current order: the InlineKey (order_list.h) of the row's ordering field, as the order
-  // holds it, so a walk along the view can compare most texts without reading them (a null value
-  // has the key of the empty text). 0 without a current order or outside the view.
-  uint64_t orderKeyAtRow(int64_t row) const;
 
   // --- the grid link --------------------------------------------------------------------------
   void setListener(TableListener* listener);  // nullptr: nobody is told anything
   TableListener* listener() const;
 
  private:
+  friend class SortedRows;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

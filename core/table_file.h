@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "core/large_bytes.h"
-#include "core/table.h"
+#include "core/field_def.h"
 
 namespace zolvik {
 
-// The dictionary file: a little-endian binary image that a table uses in place after one read and
+// The dictionary file (read in table_file_reader.cc, written in table_file_writer.cc, its checksum
+// in checksum.h): a little-endian binary image that a table uses in place after one read and
 // one validation pass (docs/file-format.md gives the layout). Loading never sorts and never builds
 // a string per entry: the file carries each field's sorted order with inline keys.
 
@@ -42,20 +43,16 @@ constexpr size_t CarrierField(size_t field, size_t field_count) {
   return (field + field_count - 1) % field_count;
 }
 
-// The checksum of the format: 64 bits, four independent multiply-rotate lanes over 8-byte words,
-// so that it runs at memory speed. Not cryptographic; it catches damage, not forgery.
-uint64_t DictionaryChecksum(const void* data, size_t size);
-
 // Throws Error("<name>: ...") unless the definitions keep the limits above: 1..kMaxFields fields,
 // names of 1..kMaxFieldNameLength bytes unique without regard to case, widths 1..kMaxFieldWidth.
-void CheckFieldDefinitions(const std::vector<Table::FieldDef>& fields, const std::string& name);
+void CheckFieldDefinitions(const std::vector<FieldDef>& fields, const std::string& name);
 
 // A validated file image. The pointers point into `bytes`; records are writable so that a changed
 // entry can be stored in place.
 struct TableFileImage {
   LargeBytes bytes;
   size_t size = 0;
-  std::vector<Table::FieldDef> fields;
+  std::vector<FieldDef> fields;
   uint32_t entry_count = 0;
   TextRef* records = nullptr;  // entry_count * fields.size(), entry by entry
   const char* arena = nullptr;
@@ -91,7 +88,7 @@ TableFileImage ReadTableFile(const std::string& path);
 class TableFileWriter {
  public:
   // Throws Error(failure_text) when the sizes exceed the format's limits.
-  TableFileWriter(const std::vector<Table::FieldDef>& fields, uint64_t entry_count,
+  TableFileWriter(const std::vector<FieldDef>& fields, uint64_t entry_count,
                   uint64_t arena_size, std::string failure_text);
   ~TableFileWriter();
   TableFileWriter(const TableFileWriter&) = delete;

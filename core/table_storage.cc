@@ -94,9 +94,10 @@ void Table::loadFromFile(const std::string& path) {
   t.notifyReset();
 }
 
-void Table::Impl::layOutArena(const std::vector<uint32_t>& renumbered, const std::string& path,
-                              std::vector<TextRef>& records, std::string& arena) const {
-  const Impl& t = *this;
+void table_detail::EntryStore::layOutArena(const std::vector<uint32_t>& renumbered,
+                                           const std::string& path, std::vector<TextRef>& records,
+                                           std::string& arena) const {
+  const EntryStore& t = *this;
   const uint32_t count = t.entryCount();
   const size_t field_count = t.fields.size();
   // Counted, not derived from the garbage: a crafted file may let texts share bytes.

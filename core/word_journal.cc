@@ -18,7 +18,9 @@
 #include "core/atomic_file.h"
 #include "core/errors.h"
 #include "core/input_file.h"
+#include "core/checksum.h"
 #include "core/table_file.h"
+#include "core/word_schema.h"
 
 namespace zolvik {
 
@@ -375,15 +377,15 @@ std::string CutToWidth(const Table& table, std::string_view field, const std::st
 // "Engleski" order without a filter.
 bool FindPair(Table& table, const std::string& english, const std::string& serbian) {
   if (!table.findKey(english)) return false;
-  for (; !table.eof() && table.fieldText("Engleski") == english; table.next()) {
-    if (table.fieldText("Srpski") == serbian) return true;
+  for (; !table.eof() && table.fieldText(kEnglishField) == english; table.next()) {
+    if (table.fieldText(kSerbianField) == serbian) return true;
   }
   return false;
 }
 
 void StorePair(Table& table, const std::string& english, const std::string& serbian) {
-  table.setFieldText("Engleski", english);
-  table.setFieldText("Srpski", serbian);
+  table.setFieldText(kEnglishField, english);
+  table.setFieldText(kSerbianField, serbian);
   table.post();
 }
 
@@ -394,7 +396,7 @@ void WithWholeTableInKeyOrder(Table& table, Replay&& replay) {
   const std::string order = table.currentOrder();
   const bool filtered = table.filtered();
   table.setFiltered(false);
-  table.selectOrder("Engleski");
+  table.selectOrder(kEnglishOrder);
   replay();
   table.selectOrder(order);
   table.setFiltered(filtered);
@@ -407,12 +409,12 @@ int ReplayJournal(const std::vector<JournalRecord>& records, Table& main_table, 
   WithWholeTableInKeyOrder(main_table, [&] {
     for (size_t i = 0; i < records.size(); ++i) {
       const JournalRecord& r = records[i];
-      const std::string english = CutToWidth(main_table, "Engleski", r.english);
-      const std::string serbian = CutToWidth(main_table, "Srpski", r.serbian);
+      const std::string english = CutToWidth(main_table, kEnglishField, r.english);
+      const std::string serbian = CutToWidth(main_table, kSerbianField, r.serbian);
       if (FindPair(main_table, english, serbian)) continue;
       if (r.kind == JournalRecord::Kind::kChange &&
-          FindPair(main_table, CutToWidth(main_table, "Engleski", r.old_english),
-                   CutToWidth(main_table, "Srpski", r.old_serbian))) {
+          FindPair(main_table, CutToWidth(main_table, kEnglishField, r.old_english),
+                   CutToWidth(main_table, kSerbianField, r.old_serbian))) {
         main_table.edit();
       } else {
         main_table.append();
@@ -423,8 +425,8 @@ int ReplayJournal(const std::vector<JournalRecord>& records, Table& main_table, 
   });
   WithWholeTableInKeyOrder(user_table, [&] {
     for (size_t i = 0; i < records.size(); ++i) {
-      const std::string english = CutToWidth(user_table, "Engleski", records[i].english);
-      const std::string serbian = CutToWidth(user_table, "Srpski", records[i].serbian);
+      const std::string english = CutToWidth(user_table, kEnglishField, records[i].english);
+      const std::string serbian = CutToWidth(user_table, kSerbianField, records[i].serbian);
       if (FindPair(user_table, english, serbian)) continue;
       user_table.append();
       StorePair(user_table, english, serbian);

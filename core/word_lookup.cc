@@ -10,8 +10,10 @@
 
 #include "core/letter_folding.h"
 #include "core/order_list.h"
+#include "core/sorted_rows.h"
 #include "core/table.h"
 #include "core/view_filter.h"
+#include "core/word_schema.h"
 
 namespace zolvik {
 namespace {
@@ -30,8 +32,8 @@ struct Fields {
 };
 
 std::optional<Fields> FieldsOfDirection(std::string_view direction) {
-  if (direction == "E>S") return Fields{"Engleski", "Engleski", "Srpski"};
-  if (direction == "S>E") return Fields{"Srpski", "Srpski", "Engleski"};
+  if (direction == "E>S") return Fields{kEnglishOrder, kEnglishField, kSerbianField};
+  if (direction == "S>E") return Fields{kSerbianOrder, kSerbianField, kEnglishField};
   return std::nullopt;
 }
 
@@ -44,8 +46,8 @@ std::optional<Fields> FieldsOfDirection(std::string_view direction) {
 // contiguous in the sorted view. The descent visits only non-empty ranges.
 class BestEntrySearch {
  public:
-  BestEntrySearch(const Table& table, std::string_view search)
-      : table_(table), field_(table.orderFieldIndex()), search_(search) {}
+  BestEntrySearch(const SortedRows& rows, std::string_view search)
+      : rows_(rows), field_(rows.field()), search_(search) {}
 
   void Run(int64_t view_rows) {
     variant_.assign(search_.substr(0, 2));
@@ -84,7 +86,7 @@ class BestEntrySearch {
       int64_t hi = end;
       while (lo < hi) {
         const int64_t mid = lo + (hi - lo) / 2;
-        if (depth < kKeyBytes ? (table_.orderKeyAtRow(mid) & 0xFF) == depth
+        if (depth < kKeyBytes ? (rows_.keyAt(mid) & 0xFF) == depth
                               : LengthIs(mid, depth)) {
           lo = mid + 1;
         } else {
@@ -124,7 +126,7 @@ class BestEntrySearch {
     std::array<std::string_view, kScanRows> words;  // empty data: settled by the key
     for (size_t i = 0; i < count; ++i) {
       const int64_t row = begin + static_cast<int64_t>(i);
-      const uint64_t key = table_.orderKeyAtRow(row);
+      const uint64_t key = rows_.keyAt(row);
       const size_t length = key & 0xFF;  // the text's length, or 8 for 8 and more
       const size_t known = std::min(length, kKeyBytes - 1);
       size_t a = depth;
@@ -137,7 +139,7 @@ class BestEntrySearch {
       // A text longer than the key that agrees as far as the key goes is read on, when the
       // search goes further too.
       if (length == kKeyBytes && a >= known && search_.size() >= kKeyBytes) {
-        words[i] = table_.valueAtRow(row, field_).value_or(std::string_view());
+        words[i] = rows_.valueAt(row, field_).value_or(std::string_view());
         Prefetch(words[i].data());
       } else if (a == search_.size() && length == a) {
         exact_rows_.push_back(row);
@@ -161,7 +163,7 @@ class BestEntrySearch {
 
   // Whether the word at a row has exactly `length` characters.
   bool LengthIs(int64_t row, size_t length) const {
-    const std::optional<std::string_view> word = table_.valueAtRow(row, field_);
+    const std::optional<std::string_view> word = rows_.valueAt(row, field_);
     return word && word->size() == length;
   }
 
@@ -169,22 +171,22 @@ class BestEntrySearch {
   // the eighth character the inline key holds it, so no text is read.
   bool LastByteReaches(int64_t row, size_t depth, unsigned char byte) const {
     if (depth < kKeyBytes - 1) {
-      const uint64_t key = table_.orderKeyAtRow(row);
+      const uint64_t key = rows_.keyAt(row);
       return (key & 0xFF) > depth && ((key >> (56 - 8 * depth)) & 0xFF) >= byte;
     }
-    const std::optional<std::string_view> word = table_.valueAtRow(row, field_);
+    const std::optional<std::string_view> word = rows_.valueAt(row, field_);
     return word && word->size() > depth &&
            static_cast<unsigned char>((*word)[depth]) >= byte;
   }
 
   void Extend(char c, int64_t begin, int64_t end) {
     variant_.push_back(c);
-    const auto [sub_begin, sub_end] = table_.rowsWithPrefix(variant_, begin, end);
+    const auto [sub_begin, sub_end] = rows_.withPrefix(variant_, begin, end);
     Descend(sub_begin, sub_end);
     variant_.pop_back();
   }
 
-  const Table& table_;
+  const SortedRows& rows_;
   const int field_;  // the searched field, which orders the view
   std::string_view search_;
   std::string variant_;
@@ -207,13 +209,13 @@ struct Found {
 // The end of the run of words equal to `search` that begins at row `first`. Runs are mostly a row
 // or two, but a common word may be held hundreds of times: the end is galloped to, then bisected.
 // Up to seven characters the inline key alone tells equality.
-int64_t EndOfEqualRun(const Table& table, int field, std::string_view search, int64_t first,
+int64_t EndOfEqualRun(const SortedRows& rows, int field, std::string_view search, int64_t first,
                       int64_t view_rows) {
   const uint64_t key = InlineKey(search);
   const bool key_decides = (key & 0xFF) != 0 && (key & 0xFF) < kKeyBytes;
   const auto equal = [&](int64_t row) {
-    return table.orderKeyAtRow(row) == key &&
-           (key_decides || table.valueAtRow(row, field) == search);
+    return rows.keyAt(row) == key &&
+           (key_decides || rows.valueAt(row, field) == search);
   };
   int64_t good = first;      // rows [first, good] are equal
   int64_t bad = view_rows;   // rows from here on are not
@@ -239,8 +241,8 @@ struct Agreement {
   bool exact = false;
 };
 
-Agreement AgreementAt(const Table& table, int field, std::string_view search, int64_t row) {
-  const uint64_t key = table.orderKeyAtRow(row);
+Agreement AgreementAt(const SortedRows& rows, int field, std::string_view search, int64_t row) {
+  const uint64_t key = rows.keyAt(row);
   const size_t length = key & 0xFF;  // the word's length, 8 standing for 8 and more
   const size_t known = std::min(length, kKeyBytes - 1);
   size_t a = 0;
@@ -251,7 +253,7 @@ Agreement AgreementAt(const Table& table, int field, std::string_view search, in
   if (a < known || length < kKeyBytes || a == search.size()) {
     return {a, length == a && a == search.size()};
   }
-  const std::string_view word = table.valueAtRow(row, field).value_or(std::string_view());
+  const std::string_view word = rows.valueAt(row, field).value_or(std::string_view());
   while (a < word.size() && a < search.size() && word[a] == search[a]) ++a;
   return {a, a == word.size() && a == search.size()};
 }
@@ -259,12 +261,12 @@ Agreement AgreementAt(const Table& table, int field, std::string_view search, in
 // The first row whose word is not before the search. The inline keys decide up to seven bytes;
 // the words that share the search's first seven bytes, mostly few, are then read together, their
 // records and texts each fetched in one wave instead of a wait for each step of a search.
-int64_t PlaceOf(const Table& table, int field, std::string_view search, int64_t view_rows) {
-  if (search.size() < kKeyBytes) return table.firstRowNotBefore(search, 0, view_rows);
-  const auto [lo, hi] = table.rowsWithPrefix(search.substr(0, kKeyBytes - 1), 0, view_rows);
-  if (hi - lo > kScanRows) return table.firstRowNotBefore(search, lo, hi);
+int64_t PlaceOf(const SortedRows& rows, int field, std::string_view search, int64_t view_rows) {
+  if (search.size() < kKeyBytes) return rows.firstNotBefore(search, 0, view_rows);
+  const auto [lo, hi] = rows.withPrefix(search.substr(0, kKeyBytes - 1), 0, view_rows);
+  if (hi - lo > kScanRows) return rows.firstNotBefore(search, lo, hi);
   std::vector<std::optional<std::string_view>> words;
-  table.valuesAtRows(lo, hi, field, words);
+  rows.valuesAt(lo, hi, field, words);
   return lo + (std::partition_point(words.begin(), words.end(),
                                     [search](const std::optional<std::string_view>& word) {
                                       return word.value_or(std::string_view()) < search;
@@ -275,9 +277,9 @@ int64_t PlaceOf(const Table& table, int field, std::string_view search, int64_t 
 // The first row of the run of rows not before `prefix` that ends at `end` (the row before `end`
 // is in it; every row before `end` is before the search, which begins with `prefix`, so these are
 // the rows that begin with it). Galloped to from the end, which is in cache, then bisected.
-int64_t StartOfRunEndingAt(const Table& table, std::string_view prefix, int64_t end) {
+int64_t StartOfRunEndingAt(const SortedRows& rows, std::string_view prefix, int64_t end) {
   const auto not_before = [&](int64_t row) {
-    return table.firstRowNotBefore(prefix, row, row + 1) == row;
+    return rows.firstNotBefore(prefix, row, row + 1) == row;
   };
   int64_t good = end - 1;  // rows [good, end) are in the run
   int64_t bad = -1;        // and rows up to this one are not
@@ -288,7 +290,7 @@ int64_t StartOfRunEndingAt(const Table& table, std::string_view prefix, int64_t 
     }
     good -= step;
   }
-  return table.firstRowNotBefore(prefix, bad + 1, good);
+  return rows.firstNotBefore(prefix, bad + 1, good);
 }
 
 // The scan's result when no stored text holds a small letter: upper-casing then changes no word,
@@ -296,42 +298,33 @@ int64_t StartOfRunEndingAt(const Table& table, std::string_view prefix, int64_t 
 // agree longest lie on either side of the place where the search would be sorted in, the exact
 // matches begin at that place, and the first word of the deepest (counted) agreement is at that
 // place or in the run of agreeing words that ends before it.
-Found FindInCapitals(const Table& table, std::string_view search, int translation_field) {
+Found FindInCapitals(const SortedRows& rows, std::string_view search, int translation_field) {
   Found found;
-  const int64_t view_rows = table.recordCount();
+  const int64_t view_rows = rows.size();
   if (view_rows == 0) return found;
-  const int field = table.orderFieldIndex();
-  const int64_t place = PlaceOf(table, field, search, view_rows);
+  const int field = rows.field();
+  const int64_t place = PlaceOf(rows, field, search, view_rows);
   // Exact matches begin here: their translations are on their way while the agreements are read.
-  table.prefetchValueAtRow(place, translation_field);
-  const Agreement before = place > 0 ? AgreementAt(table, field, search, place - 1) : Agreement();
+  rows.prefetchValueAt(place, translation_field);
+  const Agreement before = place > 0 ? AgreementAt(rows, field, search, place - 1) : Agreement();
   const Agreement after =
-      place < view_rows ? AgreementAt(table, field, search, place) : Agreement();
+      place < view_rows ? AgreementAt(rows, field, search, place) : Agreement();
   if (after.exact) {
     found.best = place;
-    found.exact_runs.emplace_back(place, EndOfEqualRun(table, field, search, place, view_rows));
+    found.exact_runs.emplace_back(place, EndOfEqualRun(rows, field, search, place, view_rows));
     return found;
   }
   const size_t depth = std::min(std::max(before.count, after.count), kMaxCountedChars);
   if (depth == 0) return found;  // no word scores
   found.best = before.count < depth ? place
-                                    : StartOfRunEndingAt(table, search.substr(0, depth), place);
+                                    : StartOfRunEndingAt(rows, search.substr(0, depth), place);
   return found;
 }
 
-// The index of a field, -1 when the table has none of that name.
-int FieldIndexOrNone(const Table& table, std::string_view name) {
-  const std::vector<Table::FieldDef>& fields = table.fields();
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (EqualIgnoringAsciiCase(fields[i].name, name)) return static_cast<int>(i);
-  }
-  return -1;
-}
-
 // The same on any table, by the descent over case variants.
-Found FindWithCaseVariants(const Table& table, std::string_view search) {
-  BestEntrySearch search_of_variants(table, search);
-  search_of_variants.Run(table.recordCount());
+Found FindWithCaseVariants(const SortedRows& rows, std::string_view search) {
+  BestEntrySearch search_of_variants(rows, search);
+  search_of_variants.Run(rows.size());
   Found found;
   found.best = search_of_variants.BestRow();
   for (const int64_t row : search_of_variants.ExactRows()) {
@@ -346,10 +339,13 @@ Found FindWithCaseVariants(const Table& table, std::string_view search) {
 
 }  // namespace
 
-void TranslateWord(Table& table, LookupDisplay& display, std::string_view text,
-                   std::string_view direction) {
+void TranslateWord(Table& table, std::string_view text, std::string_view direction,
+                   LookupResult& result) {
+  result.reached = LookupResult::Reached::kStart;
+  result.row = -1;
+  const SortedRows rows(table);
   // After other work the table's records are far away: they come while the text is folded.
-  table.prefetchSelection();
+  rows.prefetchSelection();
   const std::optional<Fields> fields = FieldsOfDirection(direction);
   const std::string search = FoldLookupText(text);
   if (fields) {
@@ -362,7 +358,8 @@ void TranslateWord(Table& table, LookupDisplay& display, std::string_view text,
                                        std::string_view(search).substr(0, 2));
     }
   }
-  display.clearTranslations();
+  result.translations.clear();
+  result.reached = LookupResult::Reached::kLineEmptied;
 
   if (search.size() == 1) {
     table.setFiltered(true);
@@ -371,42 +368,38 @@ void TranslateWord(Table& table, LookupDisplay& display, std::string_view text,
   } else if (search.size() >= 2) {
     table.setFiltered(true);
     table.first();
-    display.detachGrid();
+    result.reached = LookupResult::Reached::kScan;
     if (!fields) {
       // Without a direction no word is read, so no entry scores: a scan would end on the last
       // entry of the view, past its end.
       table.last();
       table.next();
     } else {
-      const int translation_field = FieldIndexOrNone(table, fields->translation);
-      const Found found = table.textsMayHoldSmallLetters()
-                              ? FindWithCaseVariants(table, search)
-                              : FindInCapitals(table, search, translation_field);
+      const int translation_field = table.findField(fields->translation);
+      const Found found = rows.mayHoldSmallLetters()
+                              ? FindWithCaseVariants(rows, search)
+                              : FindInCapitals(rows, search, translation_field);
       if (!found.exact_runs.empty()) {
         if (translation_field < 0) {
           // A scan fails at the first exact match, which stays current.
           table.moveToRow(found.exact_runs.front().first);
           table.fieldIndex(fields->translation);  // throws the table's error
         }
-        // A translation without a value reads as the empty text. The lists keep their room from
-        // one lookup to the next: memory not touched lately costs a cache miss per line to write.
-        thread_local std::vector<std::optional<std::string_view>> translations;
-        thread_local std::string line;
+        // A translation without a value reads as the empty text.
+        std::vector<std::optional<std::string_view>>& translations = result.scratch;
         translations.clear();
         for (const auto& [begin, end] : found.exact_runs) {
-          table.valuesAtRows(begin, end, translation_field, translations);
+          rows.valuesAt(begin, end, translation_field, translations);
         }
-        line.clear();
         for (const auto& translation : translations) {
-          AppendUpperAscii(line, translation.value_or(std::string_view()));
-          line += "; ";
+          AppendUpperAscii(result.translations, translation.value_or(std::string_view()));
+          result.translations += "; ";
         }
-        display.appendTranslations(line);
+        translations.clear();  // their texts are the table's, valid only until it changes
       }
-      if (found.best >= 0) table.moveToRow(found.best);
+      result.row = found.best;
     }
   }
-  display.attachGrid();
 }
 
 }  // namespace zolvik

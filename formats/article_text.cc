@@ -204,10 +204,4 @@ void AddTranslationsOfLine(std::string_view line, std::vector<std::string>& tran
   SplitPieces(DropRemarks(DropPronunciations(line)), translations);
 }
 
-std::vector<std::string> TranslationsOfBody(std::string_view body) {
-  std::vector<std::string> translations;
-  for (const std::string_view line : SplitLines(body)) AddTranslationsOfLine(line, translations);
-  return translations;
-}
-
 }  // namespace zolvik

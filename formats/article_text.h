@@ -16,15 +16,13 @@ struct Article {
   std::vector<std::string> translations;
 };
 
-// The text of an article's body, as dictd and StarDict dictionaries write it, split into
-// translations: lists separated by commas or semicolons, numbered senses "1. ... 2. ...", one or
-// more lines. Pronunciations in slashes, part-of-speech tags, remarks in (parentheses),
-// [brackets] and <angle brackets>, and note lines ("Note: ...", "See also: ...", quoted examples)
-// are left out; each piece is trimmed, runs of blanks made one and typographic hyphens (U+2010,
-// U+2011) written as '-'; empty pieces are dropped.
-std::vector<std::string> TranslationsOfBody(std::string_view body);
-
-// The same for one line, appended to `translations`.
+// One line of an article's body, as dictd and StarDict dictionaries write it, split into
+// translations appended to `translations`: lists separated by commas or semicolons, numbered
+// senses "1. ... 2. ..." (a body of several lines is read line by line). Pronunciations in
+// slashes, part-of-speech tags, remarks in (parentheses), [brackets] and <angle brackets>, and
+// note lines ("Note: ...", "See also: ...", quoted examples) are left out; each piece is trimmed,
+// runs of blanks made one and typographic hyphens (U+2010, U+2011) written as '-'; empty pieces
+// are dropped.
 void AddTranslationsOfLine(std::string_view line, std::vector<std::string>& translations);
 
 // A headword line "word /pronunciation/" split into the tidy headword and the pronunciation.

@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "core/table.h"
+#include "core/word_schema.h"
 #include "formats/cut_headwords.h"
 #include "formats/dictionary_languages.h"
 #include "formats/dictd_reader.h"
@@ -120,7 +121,7 @@ ImportSourceNote LoadImportSource(const std::string& path, Table& source) {
   const std::size_t longest = std::max<std::size_t>(read.pairs.longestText(), 1);
   const auto width = static_cast<uint32_t>(std::min<std::size_t>(longest, kLargestFieldWidth));
   try {
-    source.create({{"Engleski", width}, {"Srpski", width}});
+    source.create({{kEnglishField, width}, {kSerbianField, width}});
     source.appendBatch(0, 1, read.pairs.size(), [&read](std::size_t i) {
       return std::pair(read.pairs.english(i), read.pairs.serbian(i));
     });

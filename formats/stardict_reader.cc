@@ -298,15 +298,6 @@ IdxLayout LayoutOfMisfit(std::string_view data, uint64_t wordcount, const std::s
 
 }  // namespace
 
-std::vector<IndexEntry> ParseIdx(std::string_view data, int offset_bits, const std::string& name) {
-  std::vector<IndexEntry> entries;
-  ForEachIdxEntry(data, LayoutOfBits(offset_bits), name,
-                  [&](std::string_view word, uint64_t offset, uint64_t size) {
-                    entries.push_back({std::string(word), offset, size});
-                  });
-  return entries;
-}
-
 std::vector<Synonym> ParseSyn(std::string_view data, const std::string& name) {
   std::vector<Synonym> synonyms;
   std::size_t pos = 0;

@@ -38,12 +38,6 @@ struct Info {
   std::string sametypesequence;
 };
 
-struct IndexEntry {
-  std::string word;
-  uint64_t offset = 0;
-  uint64_t size = 0;
-};
-
 struct Synonym {
   std::string word;
   uint32_t entry = 0;  // the headword's number in the index, from 0
@@ -51,9 +45,6 @@ struct Synonym {
 
 // The settings of an .ifo text; `name` (the file) and the line appear in errors.
 Info ParseIfo(std::string_view text, const std::string& name);
-
-// The entries of an .idx with offsets of `offset_bits` (32 or 64) bits.
-std::vector<IndexEntry> ParseIdx(std::string_view data, int offset_bits, const std::string& name);
 
 // The entries of a .syn.
 std::vector<Synonym> ParseSyn(std::string_view data, const std::string& name);

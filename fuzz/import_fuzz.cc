@@ -27,6 +27,7 @@
 #include "core/dictionary_import.h"
 #include "core/errors.h"
 #include "core/table.h"
+#include "core/word_schema.h"
 #include "formats/pair_file.h"
 #include "formats/stardict_reader.h"
 #include "formats/tsv_reader.h"
@@ -57,11 +58,11 @@ std::vector<std::pair<Value, Value>> ParsePairs(std::string_view text) {
 }
 
 void Fill(zolvik::Table& table, uint32_t width, const std::vector<std::pair<Value, Value>>& pairs) {
-  table.create({{"Engleski", width}, {"Srpski", width}});
+  table.create({{zolvik::kEnglishField, width}, {zolvik::kSerbianField, width}});
   for (const auto& [english, serbian] : pairs) {
     table.append();
-    if (english) table.setFieldText("Engleski", *english);
-    if (serbian) table.setFieldText("Srpski", *serbian);
+    if (english) table.setFieldText(zolvik::kEnglishField, *english);
+    if (serbian) table.setFieldText(zolvik::kSerbianField, *serbian);
     table.post();
   }
 }
@@ -70,7 +71,7 @@ std::multiset<Pair> Held(zolvik::Table& table) {
   std::multiset<Pair> held;
   table.setFiltered(false);
   for (table.first(); !table.eof(); table.next()) {
-    held.emplace(table.fieldText("Engleski"), table.fieldText("Srpski"));
+    held.emplace(table.fieldText(zolvik::kEnglishField), table.fieldText(zolvik::kSerbianField));
   }
   return held;
 }
@@ -171,10 +172,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   zolvik::Table main_table("dsZolvik");
-  main_table.declareOrder("Srpski", "srpski");
-  main_table.declareOrder("Engleski", "engleski");
+  DeclareWordOrders(main_table);
   Fill(main_table, 64, main_pairs);  // as wide as a dictionary file's source
-  main_table.selectOrder("Srpski");
+  main_table.selectOrder(zolvik::kSerbianOrder);
   main_table.setFilterText("engleski = 'A*'");
   main_table.setFiltered(true);
   const std::multiset<Pair> before = Held(main_table);
@@ -213,13 +213,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(outcome.added == static_cast<int64_t>(expected_added.size()));
   Check(progress.maxima == std::vector<int64_t>{static_cast<int64_t>(read->size())});
   Check(progress.last == outcome.added);
-  Check(!main_table.filtered() && main_table.currentOrder() == "Engleski");
+  Check(!main_table.filtered() && main_table.currentOrder() == zolvik::kEnglishOrder);
   std::multiset<Pair> after = before;
   after.insert(expected_added.begin(), expected_added.end());
   Check(Held(main_table) == after);
   // Each order holds every entry in its sequence, also one that a batch into an empty table left
   // to be made when first read.
-  for (const char* order : {"Srpski", "Engleski"}) {
+  for (const char* order : {zolvik::kSerbianOrder, zolvik::kEnglishOrder}) {
     main_table.selectOrder(order);
     Check(Held(main_table) == after);
     std::string previous;

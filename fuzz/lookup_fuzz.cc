@@ -1,5 +1,5 @@
 // The lookup over a fuzzed table and fuzzed search texts, compared with the lookup done as its
-// definition reads, entry by entry: after every lookup both tables and both displays must agree.
+// definition reads, entry by entry: after every lookup both tables and both results must agree.
 // Input: the table's pairs, one a line as "English TAB Serbian" (no tab: no Serbian value), then
 // an empty line, then the lookups, one a line: the first byte picks the direction ('E' for "E>S",
 // 'S' for "S>E", anything else a code that selects nothing), the rest is the text.
@@ -46,15 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   auto fast_table = MakeMainTable(pairs);
   auto scan_table = MakeMainTable(pairs);
-  RecordingDisplay fast_display;
-  RecordingDisplay scan_display;
+  zolvik::LookupResult fast_result;
+  zolvik::LookupResult scan_result;
   for (std::string_view line : Lines(lookup_part)) {
     if (line.empty()) continue;
     const std::string_view direction = line[0] == 'E' ? "E>S" : line[0] == 'S' ? "S>E" : "?";
     const std::string_view text = line.substr(1);
-    zolvik::TranslateWord(*fast_table, fast_display, text, direction);
-    ScanTranslateWord(*scan_table, scan_display, text, direction);
-    if (!(Take(*fast_table, fast_display) == Take(*scan_table, scan_display))) std::abort();
+    Lookup(*fast_table, fast_result, text, direction);
+    ScanTranslateWord(*scan_table, scan_result, text, direction);
+    if (!(Take(*fast_table, fast_result) == Take(*scan_table, scan_result))) std::abort();
   }
   return 0;
 }

@@ -14,7 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/checksum.h"
 #include "core/errors.h"
+#include "core/sorted_rows.h"
 #include "core/table.h"
 #include "core/table_file.h"
 
@@ -44,14 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     table.declareOrder("First", first_field);
     table.selectOrder("First");
     table.findKey("A");
-    table.rowsWithPrefix("A", 0, table.recordCount());
+    zolvik::SortedRows(table).withPrefix("A", 0, table.recordCount());
     table.setFilterText(first_field + " = 'A*'");
     table.setFiltered(true);
     for (table.first(); !table.eof(); table.next()) table.fieldValue(first_field);
     table.setFiltered(false);
     // The texts the order carries beside its items, as the lookup reads them.
     std::vector<std::optional<std::string_view>> carried;
-    table.valuesAtRows(0, table.recordCount(), table.fields().size() > 1 ? 1 : 0, carried);
+    zolvik::SortedRows(table).valuesAt(0, table.recordCount(), table.fields().size() > 1 ? 1 : 0,
+                                       carried);
     size_t bytes_read = 0;
     for (const auto& text : carried) {
       for (const char c : text.value_or("")) bytes_read += static_cast<unsigned char>(c);

@@ -27,6 +27,10 @@ class FolderLock {
   bool acquire();
   // The process id of the other holder found by the last failed acquire(), 0 when unknown.
   long holder() const { return holder_; }
+  // At a clean end: removes the lock file, still holding the lock, then drops the lock, so that
+  // a folder no copy works in keeps no trace of one. An acquire that locked a file no longer in
+  // the folder tries again on the one there now.
+  void releaseAndRemove();
 
  private:
   std::string folder_;

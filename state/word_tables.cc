@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/word_schema.h"
+
 namespace zolvik {
 
 namespace {
@@ -16,16 +18,13 @@ bool FileMissing(const char* name) {
 }  // namespace
 
 WordTables::WordTables() {
-  for (Table* table : {&main_, &user_}) {
-    table->declareOrder("Srpski", "srpski");
-    table->declareOrder("Engleski", "engleski");
-  }
+  for (Table* table : {&main_, &user_}) DeclareWordOrders(*table);
 }
 
 void WordTables::open() {
   main_.loadFromFile(kMainTableFile);
   main_on_disk_.noteInFile();
-  main_.selectOrder("Engleski");
+  main_.selectOrder(kEnglishOrder);
   main_.open();
   if (FileMissing(kUserTableFile)) {
     user_.create(main_.fields());
@@ -35,7 +34,7 @@ void WordTables::open() {
     user_.loadFromFile(kUserTableFile);
     user_on_disk_.noteInFile();
   }
-  user_.selectOrder("Engleski");
+  user_.selectOrder(kEnglishOrder);
   user_.open();
 }
 

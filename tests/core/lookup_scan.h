@@ -22,24 +22,12 @@ struct Pair {
   Text serbian;
 };
 
-// The main window's side of a lookup, recorded.
-class RecordingDisplay : public LookupDisplay {
- public:
-  void detachGrid() override {
-    attached = false;
-    events += "D";
-  }
-  void attachGrid() override {
-    attached = true;
-    events += "A";
-  }
-  void clearTranslations() override { translations.clear(); }
-  void appendTranslations(std::string_view text) override { translations += text; }
-
-  bool attached = true;
-  std::string events;  // D and A in the order they happened
-  std::string translations;
-};
+// The fast lookup as the main window runs it: the row it found made current.
+inline void Lookup(Table& table, LookupResult& result, std::string_view text,
+                   std::string_view direction) {
+  TranslateWord(table, text, direction, result);
+  if (result.row >= 0) table.moveToRow(result.row);
+}
 
 // A main table as the program opens it: both orders declared, order Engleski, the start-up filter.
 inline std::unique_ptr<Table> MakeMainTable(const std::vector<Pair>& pairs) {
@@ -60,16 +48,20 @@ inline std::unique_ptr<Table> MakeMainTable(const std::vector<Pair>& pairs) {
 }
 
 // The lookup exactly as the scan is defined: walk the whole narrowed view entry by entry. The fast
-// lookup must leave the table and the display exactly as this does.
-inline void ScanTranslateWord(Table& table, LookupDisplay& display, std::string_view text,
-                       std::string_view direction) {
+// lookup, run as the main window runs it, must leave the table and the result exactly as this
+// does (this one moves the current entry itself and leaves no row to move to).
+inline void ScanTranslateWord(Table& table, LookupResult& result, std::string_view text,
+                              std::string_view direction) {
+  result.reached = LookupResult::Reached::kStart;
+  result.row = -1;
   const bool es = direction == "E>S";
   const bool se = direction == "S>E";
   const std::string searched = es ? "Engleski" : "Srpski";
   const std::string translation = es ? "Srpski" : "Engleski";
   if (es) table.selectOrder("Engleski");
   if (se) table.selectOrder("Srpski");
-  display.clearTranslations();
+  result.translations.clear();
+  result.reached = LookupResult::Reached::kLineEmptied;
   const std::string s = FoldLookupText(text);
   std::optional<Bookmark> b;
   if (s.size() == 1) {
@@ -82,7 +74,7 @@ inline void ScanTranslateWord(Table& table, LookupDisplay& display, std::string_
     table.setFiltered(true);
     table.first();
     int best = 0;
-    display.detachGrid();
+    result.reached = LookupResult::Reached::kScan;
     while (!table.eof()) {
       std::string w;
       if (es || se) w = UpperAscii(table.fieldValue(searched).value_or(""));
@@ -95,7 +87,7 @@ inline void ScanTranslateWord(Table& table, LookupDisplay& display, std::string_
         }
       }
       if (w == s) {
-        display.appendTranslations(UpperAscii(table.fieldValue(translation).value_or("")) + "; ");
+        result.translations += UpperAscii(table.fieldValue(translation).value_or("")) + "; ";
         score = 99;
       }
       if (score > best) {
@@ -106,7 +98,6 @@ inline void ScanTranslateWord(Table& table, LookupDisplay& display, std::string_
     }
   }
   table.gotoBookmark(b);
-  display.attachGrid();
 }
 
 struct Snapshot {
@@ -116,15 +107,15 @@ struct Snapshot {
   std::string order, filter;
   bool filtered;
   Text english, serbian;
-  std::string translations, events;
-  bool attached;
+  std::string translations;
+  LookupResult::Reached reached;
   bool operator==(const Snapshot&) const = default;
 };
 
-inline Snapshot Take(const Table& t, const RecordingDisplay& d) {
+inline Snapshot Take(const Table& t, const LookupResult& r) {
   return {t.currentRow(), t.eof(), t.recordCount(), t.currentOrder(), t.filterText(),
-          t.filtered(), t.fieldValue("Engleski"), t.fieldValue("Srpski"), d.translations,
-          d.events, d.attached};
+          t.filtered(), t.fieldValue("Engleski"), t.fieldValue("Srpski"), r.translations,
+          r.reached};
 }
 
 inline std::string Describe(const Snapshot& s) {
@@ -132,8 +123,8 @@ inline std::string Describe(const Snapshot& s) {
   return "row=" + std::to_string(s.row) + " eof=" + std::to_string(s.eof) +
          " count=" + std::to_string(s.count) + " order=" + s.order + " filter=[" + s.filter +
          "] on=" + std::to_string(s.filtered) + " E=" + text(s.english) +
-         " S=" + text(s.serbian) + " line=[" + s.translations + "] events=" + s.events +
-         " attached=" + std::to_string(s.attached);
+         " S=" + text(s.serbian) + " line=[" + s.translations +
+         "] reached=" + std::to_string(static_cast<int>(s.reached));
 }
 
 }  // namespace zolvik::lookup_scan

@@ -8,7 +8,9 @@
 #include <functional>
 #include <random>
 
+#include "core/checksum.h"
 #include "core/errors.h"
+#include "core/sorted_rows.h"
 #include "core/table.h"
 #include "tests/support/in_child.h"
 
@@ -305,7 +307,7 @@ TEST_F(TableFileTest, FileOfTheFirstVersionLoadsAndIsWrittenAnew) {
     table->selectOrder(order);
     const int other = std::string(order) == "Engleski" ? 1 : 0;
     std::vector<std::optional<std::string_view>> carried;
-    table->valuesAtRows(0, table->recordCount(), other, carried);
+    SortedRows(*table).valuesAt(0, table->recordCount(), other, carried);
     ASSERT_EQ(carried.size(), entries);
     for (int64_t row = 0; row < table->recordCount(); ++row) {
       EXPECT_EQ(carried[static_cast<size_t>(row)], table->valueAtRow(row, other));
@@ -355,7 +357,7 @@ TEST_F(TableFileTest, UnsortedStoredOrdersGiveWrongOrderButNoFault) {
   EXPECT_EQ(walked, static_cast<int64_t>(entries));
   for (const char* key : {"A", "BB", "CCC", "", "Z"}) {
     table->findKey(key);
-    const auto [begin, end] = table->rowsWithPrefix(key, 0, table->recordCount());
+    const auto [begin, end] = SortedRows(*table).withPrefix(key, 0, table->recordCount());
     EXPECT_LE(0, begin);
     EXPECT_LE(begin, end);
     EXPECT_LE(end, table->recordCount());

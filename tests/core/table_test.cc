@@ -13,6 +13,7 @@
 
 #include "core/errors.h"
 #include "core/order_list.h"
+#include "core/sorted_rows.h"
 #include "core/view_filter.h"
 
 namespace zolvik {
@@ -110,7 +111,7 @@ TEST(TableTest, ClosedTableKeepsSettingsAndRefusesTheRest) {
   EXPECT_FALSE(table.isOpen());
   EXPECT_TRUE(table.fields().empty());
   EXPECT_EQ(table.currentRow(), -1);
-  EXPECT_EQ(table.orderFieldIndex(), -1);
+  EXPECT_EQ(SortedRows(table).field(), -1);
   EXPECT_FALSE(table.valueAtRow(0, 0).has_value());
 
   // Kept settings apply when the table opens.
@@ -200,7 +201,7 @@ TEST(TableTest, OrderSwitchKeepsTheCurrentEntry) {
   table->selectOrder("Srpski");
   EXPECT_EQ(Current(*table), "B=Y");
   EXPECT_EQ(table->currentRow(), 2);
-  EXPECT_EQ(table->orderFieldIndex(), 1);
+  EXPECT_EQ(SortedRows(*table).field(), 1);
   EXPECT_EQ(listener.resets, 1);
 
   table->selectOrder("srpski");  // already current: nothing changes
@@ -209,7 +210,7 @@ TEST(TableTest, OrderSwitchKeepsTheCurrentEntry) {
   table->selectOrder("");  // the file's own order
   EXPECT_EQ(Current(*table), "B=Y");
   EXPECT_EQ(table->currentRow(), 1);
-  EXPECT_EQ(table->orderFieldIndex(), -1);
+  EXPECT_EQ(SortedRows(*table).field(), -1);
   EXPECT_EQ(table->currentOrder(), "");
 }
 
@@ -506,7 +507,7 @@ TEST(TableTest, RowAccessAgreesWithTheViewAndTellsNobody) {
   CountingListener listener;
   table->setListener(&listener);
   const int english = table->fieldIndex("engleski");
-  EXPECT_EQ(table->orderFieldIndex(), english);
+  EXPECT_EQ(SortedRows(*table).field(), english);
 
   // Rows 0..7: null, A, AB, AB, ABA, ABC, AC, B.
   const struct {
@@ -520,7 +521,7 @@ TEST(TableTest, RowAccessAgreesWithTheViewAndTellsNobody) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.prefix);
-    EXPECT_EQ(table->rowsWithPrefix(c.prefix, c.from, c.to), c.rows);
+    EXPECT_EQ(SortedRows(*table).withPrefix(c.prefix, c.from, c.to), c.rows);
   }
   const struct {
     const char* text;
@@ -531,16 +532,16 @@ TEST(TableTest, RowAccessAgreesWithTheViewAndTellsNobody) {
   };
   for (const auto& c : not_before) {
     SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.from));
-    EXPECT_EQ(table->firstRowNotBefore(c.text, c.from, c.to), c.row);
+    EXPECT_EQ(SortedRows(*table).firstNotBefore(c.text, c.from, c.to), c.row);
   }
   std::vector<std::optional<std::string_view>> values = {"kept"};
-  table->valuesAtRows(-1, 3, english, values);
-  table->valuesAtRows(6, 99, table->fieldIndex("Srpski"), values);
+  SortedRows(*table).valuesAt(-1, 3, english, values);
+  SortedRows(*table).valuesAt(6, 99, table->fieldIndex("Srpski"), values);
   const std::vector<std::optional<std::string_view>> expected = {"kept", std::nullopt, "A",
                                                                  "AB", "6", "3"};
   EXPECT_EQ(values, expected);
   values.clear();
-  table->valuesAtRows(0, 2, 2, values);  // no such field: no values
+  SortedRows(*table).valuesAt(0, 2, 2, values);  // no such field: no values
   EXPECT_EQ(values, std::vector<std::optional<std::string_view>>(2));
   EXPECT_EQ(table->valueAtRow(4, english), std::optional<std::string_view>("ABA"));
   EXPECT_FALSE(table->valueAtRow(0, english).has_value());
@@ -557,8 +558,8 @@ TEST(TableTest, RowAccessAgreesWithTheViewAndTellsNobody) {
   // In a filtered view the rows are the view's.
   table->setFilterText("Engleski = 'AB*'");
   table->setFiltered(true);
-  EXPECT_EQ(table->rowsWithPrefix("ABA", 0, table->recordCount()), std::make_pair(int64_t{2},
-                                                                                  int64_t{3}));
+  EXPECT_EQ(SortedRows(*table).withPrefix("ABA", 0, table->recordCount()),
+            std::make_pair(int64_t{2}, int64_t{3}));
   EXPECT_EQ(table->valueAtRow(0, table->fieldIndex("Srpski")), std::optional<std::string_view>("2"));
 }
 
@@ -568,25 +569,25 @@ TEST(TableTest, SmallLettersAreKnownFromTheLoadAndKeptUpByChanges) {
   const std::filesystem::path path = std::filesystem::temp_directory_path() /
                                      ("zolvik_small_" + std::to_string(::getpid()) + ".dat");
   auto table = MakeTable({{"HOUSE", "KU]A"}, {std::nullopt, "{UMA`"}});
-  EXPECT_FALSE(table->textsMayHoldSmallLetters());
+  EXPECT_FALSE(SortedRows(*table).mayHoldSmallLetters());
   table->saveToFile(path.string());
   table->loadFromFile(path.string());
-  EXPECT_FALSE(table->textsMayHoldSmallLetters());
+  EXPECT_FALSE(SortedRows(*table).mayHoldSmallLetters());
 
   table->first();
   table->edit();
   table->setFieldText("Srpski", "ku]a");
   table->post();
-  EXPECT_TRUE(table->textsMayHoldSmallLetters());
+  EXPECT_TRUE(SortedRows(*table).mayHoldSmallLetters());
   table->saveToFile(path.string());
   table->loadFromFile(path.string());
-  EXPECT_TRUE(table->textsMayHoldSmallLetters());
+  EXPECT_TRUE(SortedRows(*table).mayHoldSmallLetters());
 
   table = MakeTable({});
   table->appendBatch(0, 1, {{"CAT", "MA^KA"}});
-  EXPECT_FALSE(table->textsMayHoldSmallLetters());
+  EXPECT_FALSE(SortedRows(*table).mayHoldSmallLetters());
   table->appendBatch(0, 1, {{"DOG", "pas"}});
-  EXPECT_TRUE(table->textsMayHoldSmallLetters());
+  EXPECT_TRUE(SortedRows(*table).mayHoldSmallLetters());
   std::filesystem::remove(path);
 }
 
@@ -772,7 +773,7 @@ TEST(TableTest, RandomChangesMatchABruteForceModel) {
       if (!order.empty()) {
         const int other = order == "Engleski" ? 1 : 0;
         std::vector<std::optional<std::string_view>> carried;
-        table->valuesAtRows(0, table->recordCount(), other, carried);
+        SortedRows(*table).valuesAt(0, table->recordCount(), other, carried);
         for (int64_t r = 0; r < table->recordCount(); ++r) {
           ASSERT_EQ(carried[static_cast<size_t>(r)], table->valueAtRow(r, other))
               << "step " << step << " row " << r;
@@ -904,18 +905,18 @@ TEST(TableTest, OrderKeyAtRowIsTheKeyOfTheOrderingText) {
     SCOPED_TRACE(std::string(order) + " " + filter);
     table->selectOrderAndFilterText(order, filter);
     table->setFiltered(true);
-    const int field = table->orderFieldIndex();
+    const int field = SortedRows(*table).field();
     ASSERT_GT(table->recordCount(), 0);
     for (int64_t row = 0; row < table->recordCount(); ++row) {
-      EXPECT_EQ(table->orderKeyAtRow(row),
+      EXPECT_EQ(SortedRows(*table).keyAt(row),
                 InlineKey(table->valueAtRow(row, field).value_or(std::string_view())));
     }
-    EXPECT_EQ(table->orderKeyAtRow(-1), 0u);
-    EXPECT_EQ(table->orderKeyAtRow(table->recordCount()), 0u);
+    EXPECT_EQ(SortedRows(*table).keyAt(-1), 0u);
+    EXPECT_EQ(SortedRows(*table).keyAt(table->recordCount()), 0u);
   }
   table->setFiltered(false);
   table->selectOrder("");
-  EXPECT_EQ(table->orderKeyAtRow(0), 0u);
+  EXPECT_EQ(SortedRows(*table).keyAt(0), 0u);
 }
 
 TEST(TableTest, AppendBatchChecksItsFields) {

@@ -15,6 +15,7 @@
 #include "core/atomic_file.h"
 #include "core/errors.h"
 #include "core/table.h"
+#include "core/checksum.h"
 #include "core/table_file.h"
 
 namespace zolvik {

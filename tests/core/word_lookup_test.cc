@@ -11,6 +11,7 @@
 
 #include "core/errors.h"
 #include "core/letter_folding.h"
+#include "core/sorted_rows.h"
 #include "core/table.h"
 #include "core/view_filter.h"
 #include "tests/core/lookup_scan.h"
@@ -19,6 +20,8 @@ namespace zolvik {
 namespace {
 
 using namespace lookup_scan;  // NOLINT: the scan and its records are this file's vocabulary
+constexpr auto kScan = LookupResult::Reached::kScan;
+constexpr auto kLineEmptied = LookupResult::Reached::kLineEmptied;
 
 // --- the documented cases on one small dictionary ------------------------------------------------
 
@@ -56,82 +59,82 @@ TEST(WordLookupTest, DocumentedCases) {
     Text current_serbian;
     const char* translations;
     int64_t view_count;
-    const char* events;
+    LookupResult::Reached reached;  // kScan: the view was scanned, with the grid detached
   };
   const Case cases[] = {
       {"exact match held twice: both translations, the first entry current", "house", "E>S",
-       "HOUSE", "KU]A", "KU]A; DOM; ", 5, "DA"},
-      {"two characters that are an entry score 99", "HO", "E>S", "HO", "HO", "HO; ", 5, "DA"},
-      {"no exact match: longest prefix wins", "HOTELS", "E>S", "HOTEL", "HOTEL", "", 5, "DA"},
+       "HOUSE", "KU]A", "KU]A; DOM; ", 5, kScan},
+      {"two characters that are an entry score 99", "HO", "E>S", "HO", "HO", "HO; ", 5, kScan},
+      {"no exact match: longest prefix wins", "HOTELS", "E>S", "HOTEL", "HOTEL", "", 5, kScan},
       {"longer than ten: the first entry agreeing in ten characters", "INTERNATIONALIST",
-       "E>S", "INTERNATIONAL", "ME\\UNARODNI", "", 3, "DA"},
+       "E>S", "INTERNATIONAL", "ME\\UNARODNI", "", 3, kScan},
       {"ten agreeing characters beat nine", "televisions", "E>S", "TELEVISION", "TELEVIZIJA",
-       "", 2, "DA"},
+       "", 2, kScan},
       {"longer than ten with an exact match", "internationale", "E>S", "INTERNATIONALE",
-       "INTERNACIONALA", "INTERNACIONALA; ", 3, "DA"},
+       "INTERNACIONALA", "INTERNACIONALA; ", 3, kScan},
       {"capitals then small letters still match exactly", "abcd", "E>S", "ABcd", "mixed case",
-       "MIXED CASE; ", 2, "DA"},
+       "MIXED CASE; ", 2, kScan},
       {"apostrophe among the first two characters", "o'clock", "E>S", "O'CLOCK", "SATI",
-       "SATI; ", 2, "DA"},
+       "SATI; ", 2, kScan},
       {"small YUSCII text is folded; small stored code never matches", "{uma", "E>S", "[UMA",
-       "FOREST", "FOREST; ", 1, "DA"},
+       "FOREST", "FOREST; ", 1, kScan},
       {"nothing begins with the two characters", "QQ", "E>S", std::nullopt, std::nullopt, "", 0,
-       "DA"},
+       kScan},
       {"one character: first entry, nothing collected even for an exact entry", "x", "E>S", "X",
-       "IKS", "", 2, "A"},
+       "IKS", "", 2, kLineEmptied},
       {"Serbian direction searches the Serbian field", "ku]a", "S>E", "HOUSE", "KU]A",
-       "HOUSE; ", 1, "DA"},
+       "HOUSE; ", 1, kScan},
       {"Serbian direction, one character", "m", "S>E", "INTERNATIONAL", "ME\\UNARODNI", "", 2,
-       "A"},
+       kLineEmptied},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto table = MakeMainTable(SmallDictionary());
-    RecordingDisplay display;
-    display.translations = "stale";
-    TranslateWord(*table, display, c.text, c.direction);
+    LookupResult result;
+    result.translations = "stale";
+    result.row = 1234;
+    Lookup(*table, result, c.text, c.direction);
     const std::string order = std::string_view(c.direction) == "E>S" ? "Engleski" : "Srpski";
     EXPECT_EQ(table->currentOrder(), order);
     EXPECT_TRUE(table->filtered());
     EXPECT_EQ(table->recordCount(), c.view_count);
     EXPECT_EQ(table->fieldValue("Engleski"), c.current_english);
     EXPECT_EQ(table->fieldValue("Srpski"), c.current_serbian);
-    EXPECT_EQ(display.translations, c.translations);
-    EXPECT_EQ(display.events, c.events);
-    EXPECT_TRUE(display.attached);
+    EXPECT_EQ(result.translations, c.translations);
+    EXPECT_EQ(result.reached, c.reached);
   }
 }
 
 TEST(WordLookupTest, EmptyTextOnlySelectsTheOrderAndEmptiesTheLine) {
   auto table = MakeMainTable(SmallDictionary());
-  RecordingDisplay display;
-  TranslateWord(*table, display, "hotel", "E>S");
-  display.translations = "HOTEL; ";
-  TranslateWord(*table, display, "", "S>E");
+  LookupResult result;
+  Lookup(*table, result, "hotel", "E>S");
+  EXPECT_EQ(result.translations, "HOTEL; ");
+  Lookup(*table, result, "", "S>E");
   EXPECT_EQ(table->currentOrder(), "Srpski");
   EXPECT_EQ(table->filterText(), PrefixFilterText("Engleski", "HO"));
   EXPECT_EQ(table->fieldValue("Engleski"), "HOTEL");  // same entry, now in the Serbian order
   EXPECT_EQ(table->recordCount(), 5);
-  EXPECT_EQ(display.translations, "");
-  EXPECT_TRUE(display.attached);
+  EXPECT_EQ(result.translations, "");
+  EXPECT_EQ(result.row, -1);
 }
 
 TEST(WordLookupTest, UnknownDirectionKeepsOrderAndFilter) {
   for (const char* direction : {"", "e>s", "E>S ", "X"}) {
     SCOPED_TRACE(direction);
     auto table = MakeMainTable(SmallDictionary());
-    RecordingDisplay display;
-    TranslateWord(*table, display, "ho", "E>S");
+    LookupResult result;
+    Lookup(*table, result, "ho", "E>S");
     // Two or more characters: nothing is read, the last entry of the old view stays current.
-    TranslateWord(*table, display, "hotel", direction);
+    Lookup(*table, result, "hotel", direction);
     EXPECT_EQ(table->currentOrder(), "Engleski");
     EXPECT_EQ(table->filterText(), PrefixFilterText("Engleski", "HO"));
     EXPECT_EQ(table->currentRow(), table->recordCount() - 1);
     EXPECT_TRUE(table->eof());
-    EXPECT_EQ(display.translations, "");
-    EXPECT_TRUE(display.attached);
+    EXPECT_EQ(result.translations, "");
+    EXPECT_EQ(result.row, -1);
     // One character: the first entry of the old view.
-    TranslateWord(*table, display, "x", direction);
+    Lookup(*table, result, "x", direction);
     EXPECT_EQ(table->fieldValue("Engleski"), "HO");
   }
 }
@@ -146,17 +149,17 @@ TEST(WordLookupTest, ClosedTableRaisesAtTheFirstMoveWithTheGridAttached) {
     Table table("dsZolvik");
     table.declareOrder("Srpski", "srpski");
     table.declareOrder("Engleski", "engleski");
-    RecordingDisplay display;
-    display.translations = "old";
+    LookupResult result;
+    result.translations = "old";
     try {
-      TranslateWord(table, display, c.text, "S>E");
+      Lookup(table, result, c.text, "S>E");
       ADD_FAILURE() << "no error";
     } catch (const Error& e) {
       EXPECT_STREQ(e.what(), "dsZolvik: Cannot perform this operation on a closed dataset");
     }
-    EXPECT_EQ(display.events, "");
-    EXPECT_TRUE(display.attached);
-    EXPECT_EQ(display.translations, "");
+    // The line was emptied; the scan, for which the grid is detached, was not reached.
+    EXPECT_EQ(result.reached, LookupResult::Reached::kLineEmptied);
+    EXPECT_EQ(result.translations, "");
     // The settings are kept for when the table opens.
     EXPECT_EQ(table.currentOrder(), "Srpski");
     EXPECT_EQ(table.filterText(), PrefixFilterText("Srpski", c.prefix));
@@ -165,22 +168,21 @@ TEST(WordLookupTest, ClosedTableRaisesAtTheFirstMoveWithTheGridAttached) {
   Table table("dsZolvik");
   table.declareOrder("Srpski", "srpski");
   table.declareOrder("Engleski", "engleski");
-  RecordingDisplay display;
-  EXPECT_NO_THROW(TranslateWord(table, display, "", "E>S"));
-  EXPECT_EQ(display.events, "A");
+  LookupResult result;
+  EXPECT_NO_THROW(Lookup(table, result, "", "E>S"));
+  EXPECT_EQ(result.reached, LookupResult::Reached::kLineEmptied);
 }
 
 // A translation without a value at an exact match reads as the empty text: the lookup completes
 // and the grid comes back, instead of failing with the grid left blank.
 TEST(WordLookupTest, TranslationWithoutValueReadsAsEmptyText) {
   auto table = MakeMainTable({{"CAT", std::nullopt}, {"CAT", "MA^KA"}, {"CATS", "MA^KE"}});
-  RecordingDisplay display;
-  TranslateWord(*table, display, "cat", "E>S");
-  EXPECT_EQ(display.translations, "; MA^KA; ");
+  LookupResult result;
+  Lookup(*table, result, "cat", "E>S");
+  EXPECT_EQ(result.translations, "; MA^KA; ");
   EXPECT_EQ(table->fieldValue("Engleski"), "CAT");
   EXPECT_EQ(table->fieldValue("Srpski"), std::nullopt);
-  EXPECT_EQ(display.events, "DA");
-  EXPECT_TRUE(display.attached);
+  EXPECT_EQ(result.reached, LookupResult::Reached::kScan);
 }
 
 // --- the fast lookup against the scan on random dictionaries ---------------------------------------
@@ -259,18 +261,18 @@ TEST(WordLookupTest, SameResultAsScanningTheView) {
     const std::vector<Pair> pairs = random.Pairs(random.Pick(0, 1) ? 60 : 400);
     auto fast_table = MakeMainTable(pairs);
     auto scan_table = MakeMainTable(pairs);
-    ASSERT_EQ(fast_table->textsMayHoldSmallLetters(), small_letters);
-    RecordingDisplay fast_display;
-    RecordingDisplay scan_display;
+    ASSERT_EQ(SortedRows(*fast_table).mayHoldSmallLetters(), small_letters);
+    LookupResult fast_result;
+    LookupResult scan_result;
     for (int i = 0; i < 60; ++i) {
       const std::string text = random.Search(pairs);
       const char* direction = directions[random.Pick(0, 4)];
       SCOPED_TRACE("seed " + std::to_string(seed) + " text [" + text + "] direction [" +
                    direction + "]");
-      TranslateWord(*fast_table, fast_display, text, direction);
-      ScanTranslateWord(*scan_table, scan_display, text, direction);
-      const Snapshot fast = Take(*fast_table, fast_display);
-      const Snapshot scan = Take(*scan_table, scan_display);
+      Lookup(*fast_table, fast_result, text, direction);
+      ScanTranslateWord(*scan_table, scan_result, text, direction);
+      const Snapshot fast = Take(*fast_table, fast_result);
+      const Snapshot scan = Take(*scan_table, scan_result);
       ASSERT_TRUE(fast == scan) << "fast: " << Describe(fast) << "\nscan: " << Describe(scan);
     }
   }
@@ -290,8 +292,8 @@ TEST(WordLookupTest, SameResultAsScanningALargeDictionaryThatChanges) {
     }
     auto fast_table = MakeMainTable(pairs);
     auto scan_table = MakeMainTable(pairs);
-    RecordingDisplay fast_display;
-    RecordingDisplay scan_display;
+    LookupResult fast_result;
+    LookupResult scan_result;
     for (int i = 0; i < 200; ++i) {
       if (i % 40 == 39) {
         Pair added = random.Pairs(1).front();
@@ -307,12 +309,12 @@ TEST(WordLookupTest, SameResultAsScanningALargeDictionaryThatChanges) {
       const std::string text = random.Search(pairs);
       const char* direction = random.Pick(0, 1) ? "E>S" : "S>E";
       SCOPED_TRACE("text [" + text + "] direction [" + direction + "]");
-      TranslateWord(*fast_table, fast_display, text, direction);
-      ScanTranslateWord(*scan_table, scan_display, text, direction);
-      const Snapshot fast = Take(*fast_table, fast_display);
-      const Snapshot scan = Take(*scan_table, scan_display);
+      Lookup(*fast_table, fast_result, text, direction);
+      ScanTranslateWord(*scan_table, scan_result, text, direction);
+      const Snapshot fast = Take(*fast_table, fast_result);
+      const Snapshot scan = Take(*scan_table, scan_result);
       ASSERT_TRUE(fast == scan) << "fast: " << Describe(fast) << "\nscan: " << Describe(scan);
-      ASSERT_EQ(fast_table->textsMayHoldSmallLetters(), small_letters || i >= 119);
+      ASSERT_EQ(SortedRows(*fast_table).mayHoldSmallLetters(), small_letters || i >= 119);
     }
   }
 }

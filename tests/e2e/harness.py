@@ -89,6 +89,7 @@ class Display:
         self._xvfb = None
         self._wm = None
         self._wm_home = None
+        self._home = None
 
     def start(self):
         read_end, write_end = os.pipe()
@@ -159,7 +160,14 @@ class Display:
         return "window id" in out and "_NET_WORKAREA(CARDINAL) =" in out
 
     def env(self, **extra):
-        env = dict(os.environ, DISPLAY=self.name, QT_QPA_PLATFORM="xcb")
+        # A home of the display's own: what the program and the tools keep there (the file
+        # dialog's history, for one) never reaches the user's.
+        if self._home is None:
+            self._home = tempfile.mkdtemp(prefix="zolvik-e2e-home-")
+        env = dict(os.environ, DISPLAY=self.name, QT_QPA_PLATFORM="xcb", HOME=self._home,
+                   XDG_CONFIG_HOME=os.path.join(self._home, ".config"),
+                   XDG_CACHE_HOME=os.path.join(self._home, ".cache"),
+                   XDG_DATA_HOME=os.path.join(self._home, ".local", "share"))
         env.pop("WAYLAND_DISPLAY", None)
         env.update(extra)
         return env
@@ -173,9 +181,10 @@ class Display:
                 except subprocess.TimeoutExpired:
                     proc.kill()
                     proc.wait()
-        if self._wm_home:
-            shutil.rmtree(self._wm_home, ignore_errors=True)
-            self._wm_home = None
+        for home in (self._wm_home, self._home):
+            if home:
+                shutil.rmtree(home, ignore_errors=True)
+        self._wm_home = self._home = None
 
 
 def run(argv, env=None, check=True, timeout=TIMEOUT_S, input=None, cwd=None):

@@ -3,12 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zolvik {
 namespace {
 
 using Strings = std::vector<std::string>;
+
+// A body read line by line, as the readers read it.
+Strings TranslationsOfBody(std::string_view body) {
+  Strings translations;
+  for (const std::string_view line : SplitLines(body)) AddTranslationsOfLine(line, translations);
+  return translations;
+}
 
 TEST(ArticleTextTest, BodiesSplitIntoTranslations) {
   struct Case {

@@ -173,8 +173,16 @@ class DebianPackageTest(unittest.TestCase):
         files = sorted(line.split()[-1][2:] for line in listing if line.startswith("-"))
         self.assertEqual(files, INSTALLED_FILES)
 
-    def test_lintian_finds_no_errors(self):
-        run(["lintian", "--fail-on", "error", self.deb], timeout=INSTALL_TIMEOUT_S)
+    def test_lintian_finds_no_errors_and_the_programs_are_hardened(self):
+        # Lintian's temporary files go into a folder of the test's own, removed after it.
+        scratch = tempfile.mkdtemp(prefix="zolvik-lintian-")
+        try:
+            report = run(["lintian", "--fail-on", "error", "--display-info", self.deb],
+                         env=dict(os.environ, TMPDIR=scratch), timeout=INSTALL_TIMEOUT_S)
+        finally:
+            shutil.rmtree(scratch, ignore_errors=True)
+        # Built with Debian's flags: stack protector, _FORTIFY_SOURCE, immediate binding, RELRO.
+        self.assertNotIn("hardening-", report)
 
 
 class MenuEntryTest(E2ETestCase):
@@ -239,6 +247,24 @@ class MenuEntryTest(E2ETestCase):
         program.close()
         program.wait_clean_exit()
         self.assertTrue(os.path.exists(os.path.join(folder, "Zolvik.ini")))
+        # A clean close leaves no lock file behind (nor does a package's purge find one).
+        self.assertFalse(os.path.exists(os.path.join(folder, "Zolvik.lock")))
+
+    def test_help_prints_the_usage_and_makes_nothing(self):
+        home = os.path.join(self.folder, "home")
+        os.makedirs(home)
+        path = os.path.join(self.destdir, "usr/bin") + os.pathsep + os.environ["PATH"]
+        env = dict(self.display.env(HOME=home, PATH=path))
+        for name in ("ZOLVIK_HOME", "XDG_DATA_HOME"):
+            env.pop(name, None)
+        for args, status, stream in ((["--help"], 0, "stdout"), (["-h"], 0, "stdout"),
+                                     (["--frobnicate"], 2, "stderr"), (["a", "b"], 2, "stderr")):
+            with self.subTest(args=args):
+                done = subprocess.run([self.command[0], *args], env=env, capture_output=True,
+                                      text=True, timeout=30)
+                self.assertEqual(done.returncode, status)
+                self.assertIn("Usage: zolvik-start", getattr(done, stream))
+                self.assertEqual(os.listdir(home), [])
 
     def test_starts_in_zolvik_home_and_keeps_its_files(self):
         folder = os.path.join(self.folder, "own")

@@ -76,6 +76,23 @@ TEST_F(FolderLockTest, TheLockNeverWritesThroughAnotherName) {
   }
 }
 
+TEST_F(FolderLockTest, ACleanEndRemovesTheLockFileAndTheLockGoesOnWorking) {
+  const fs::path file = dir_ / "Zolvik.lock";
+  FolderLock mine(dir_.string());
+  ASSERT_TRUE(mine.acquire());
+  ASSERT_TRUE(fs::exists(file));
+  mine.releaseAndRemove();
+  EXPECT_FALSE(fs::exists(file));
+
+  // The next copy makes the file again and keeps the others out, this one included.
+  OtherProcessHoldingLock next(dir_.string());
+  ASSERT_TRUE(next.held());
+  EXPECT_TRUE(fs::exists(file));
+  FolderLock again(dir_.string());
+  EXPECT_FALSE(again.acquire());
+  EXPECT_EQ(again.holder(), next.pid());
+}
+
 TEST(FolderLockNames, TheProgramsFilesAreCovered) {
   for (const char* name : {"Zolvik.dat", "UserDB.dat", "Zolvik.ini", "Zolvik.jnl"}) {
     EXPECT_TRUE(IsLockedFileName(name)) << name;

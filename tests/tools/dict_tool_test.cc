@@ -777,6 +777,16 @@ TEST_F(DictToolTest, HelpExplainsTheToolAndEachCommand) {
   }
 }
 
+TEST_F(DictToolTest, VersionIsOneLineOnTheStandardOutput) {
+  for (const char* option : {"--version", "-V"}) {
+    const Result r = RunTool({option});
+    EXPECT_EQ(r.status, 0) << option;
+    EXPECT_EQ(r.out, "zolvik-dict " ZOLVIK_VERSION "\n") << option;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+  }
+  EXPECT_EQ(RunTool({"--version", "x"}).status, 2);
+}
+
 TEST_F(DictToolTest, MissingInputFilesFail) {
   const std::string missing = Path("missing.dat");
   const std::vector<std::vector<std::string>> commands = {

@@ -218,16 +218,49 @@ TEST_F(AddWordsDialogTest, AddStaysOpenForTheNextPairAndEditCloses) {
   EXPECT_EQ(w.dsUserDB.recordCount(), 3);
 }
 
-TEST_F(AddWordsDialogTest, EnterAndEscapeDoNothingAndCloseStoresNothing) {
+TEST_F(AddWordsDialogTest, EnterStoresThePairEscAndCloseStoreNothing) {
+  // Enter in either edit confirms, as the Add button does: the dialog stays open for the next
+  // pair, typed from the English edit again.
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    EXPECT_TRUE(RunModal(dlg, [&] { w.sbAddClick(); }, [&] {
+      EXPECT_TRUE(dlg.Button1->isDefault());
+      Type(dlg.Edit1, key == Qt::Key_Return ? "bird" : "fish");
+      Type(dlg.Edit2, "ptica");
+      dlg.Edit2->setFocus();
+      QTest::keyClick(dlg.Edit2, key);
+      EXPECT_TRUE(dlg.isVisible());
+      EXPECT_TRUE(dlg.Edit1->text().isEmpty());
+      EXPECT_EQ(dlg.focusWidget(), dlg.Edit1);
+    }));
+  }
+  EXPECT_EQ(SerbianOf(w.dsZolvik, "BIRD"), "PTICA");
+  EXPECT_EQ(SerbianOf(w.dsZolvik, "FISH"), "PTICA");
+  EXPECT_EQ(w.dsUserDB.recordCount(), 2);
+
+  // Esc closes wherever the focus is, and stores nothing.
+  for (QPushButton* TfAdd::*focus : {&TfAdd::Button1, &TfAdd::Button2}) {
+    EXPECT_TRUE(RunModal(dlg, [&] { w.sbAddClick(); }, [&] {
+      dlg.Edit1->setText("CAT");
+      dlg.Edit2->setText("MACKA");
+      QTest::keyClick(dlg.Edit1, Qt::Key_Escape);
+      EXPECT_FALSE(dlg.isVisible());
+    }));
+    EXPECT_TRUE(RunModal(dlg, [&] { w.sbAddClick(); }, [&] {
+      dlg.Edit1->setText("CAT");
+      (dlg.*focus)->setFocus();
+      QTest::keyClick(dlg.*focus, Qt::Key_Escape);
+      EXPECT_FALSE(dlg.isVisible());
+    }));
+  }
+  // Enter on the Close button presses it.
   EXPECT_TRUE(RunModal(dlg, [&] { w.sbAddClick(); }, [&] {
     dlg.Edit1->setText("CAT");
-    dlg.Edit2->setText("MACKA");
-    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
-      QTest::keyClick(dlg.Edit1, key);
-      QTest::keyClick(dlg.Button1, key);
-      QTest::keyClick(&dlg, key);
-      EXPECT_TRUE(dlg.isVisible()) << key;
-    }
+    dlg.Button2->setFocus();
+    QTest::keyClick(dlg.Button2, Qt::Key_Return);
+    EXPECT_FALSE(dlg.isVisible());
+  }));
+  EXPECT_TRUE(RunModal(dlg, [&] { w.sbAddClick(); }, [&] {
+    dlg.Edit1->setText("CAT");
     dlg.Button2->click();
     EXPECT_FALSE(dlg.isVisible());
   }));
@@ -237,8 +270,8 @@ TEST_F(AddWordsDialogTest, EnterAndEscapeDoNothingAndCloseStoresNothing) {
     EXPECT_FALSE(dlg.isVisible());
   }));
   w.dsZolvik.setFiltered(false);
-  EXPECT_EQ(w.dsZolvik.recordCount(), 3);
-  EXPECT_EQ(w.dsUserDB.recordCount(), 0);
+  EXPECT_EQ(w.dsZolvik.recordCount(), 5);
+  EXPECT_EQ(w.dsUserDB.recordCount(), 2);
 }
 
 TEST_F(AddWordsDialogTest, ReminderComesWithEveryTwentiethUserWord) {

@@ -49,9 +49,11 @@ class InterfaceLanguageTest : public ::testing::Test {
 TEST_F(InterfaceLanguageTest, EnglishTexts) {
   w.DictMode = "mode2";
   w.ApplyEnglishCaptions();
-  EXPECT_EQ(Texts(), (std::vector<std::string>{"Minimize", "Always on top (on/off)", "Options",
-                                               "Add word", "Edit words", "Info", "Serbian",
-                                               "English", "Serbian"}));
+  // Each hint names the button's key.
+  EXPECT_EQ(Texts(), (std::vector<std::string>{
+                         "Minimize (Ctrl+M)", "Always on top (on/off) (Ctrl+T)", "Options (Ctrl+O)",
+                         "Add word (Ctrl+N)", "Edit words (F2)", "Info (F1)", "Serbian",
+                         "English", "Serbian"}));
   EXPECT_EQ(Menu(), (std::vector<std::string>{
                         "&Copy", "Add words", "Edit words", "Translation direction",
                         "  English -> Serbian", "  Serbian -> English", "Mode", "  Two fields",
@@ -64,9 +66,10 @@ TEST_F(InterfaceLanguageTest, EnglishTexts) {
 TEST_F(InterfaceLanguageTest, SerbianTexts) {
   w.DictMode = "mode2";
   w.ApplySerbianCaptions();
-  EXPECT_EQ(Texts(), (std::vector<std::string>{"Minimize", "Always on top (ukljuceno/iskljuceno)",
-                                               "Opcije", "Dodaj rec", "Izmeni rec", "Info",
-                                               "Srpski", "Engleski", "Srpski"}));
+  EXPECT_EQ(Texts(), (std::vector<std::string>{
+                         "Minimize (Ctrl+M)", "Always on top (ukljuceno/iskljuceno) (Ctrl+T)",
+                         "Opcije (Ctrl+O)", "Dodaj rec (Ctrl+N)", "Izmeni rec (F2)", "Info (F1)",
+                         "Srpski", "Engleski", "Srpski"}));
   EXPECT_EQ(Menu(), (std::vector<std::string>{
                         "&Copy", "Dodaj rec", "Izmeni rec", "Smer prevodjenja",
                         "  Engleski -> Srpski", "  Srpski -> Engleski", "Mode", "  Dva polja",

@@ -17,12 +17,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -418,22 +420,42 @@ TEST_F(LifecycleTest, FirstRunLineModeKeepsItsStripAfterTheSplash) {
   EXPECT_EQ(w.Top() + w.Height(), 738);
 }
 
-TEST_F(LifecycleTest, FirstRunCancelledGivesTheBuiltSizeInsteadOfNone) {
-  WriteTable("Zolvik.dat", kMainWords);
-  WriteTable("UserDB.dat", kUserWords);
-  Start();  // the dialog is cancelled
-  EXPECT_EQ(dialogs_shown_, 1);
-  EXPECT_TRUE(main_->DictMode.empty());
-  EndSplash();
-  ASSERT_GT(built_.height(), 100);
-  const QRect shown = Bounds(*main_);
-  EXPECT_GE(shown.width(), built_.width());
-  EXPECT_GE(shown.height(), built_.height());
-  ASSERT_TRUE(Close());
-  EXPECT_EQ(Slurp("Zolvik.ini"), "Left=" + std::to_string(shown.x()) + "\r\nTop=" +
-                                     std::to_string(shown.y()) + "\r\nWidth=" +
-                                     std::to_string(shown.width()) + "\r\nHeight=" +
-                                     std::to_string(shown.height()) + "\r\n");
+// Cancel, Esc or the close button on the first run keep what the dialog showed, whatever the user
+// picked before: "Dva polja" in its default place, "E>S"; the first close saves them.
+TEST_F(LifecycleTest, FirstRunCancelledKeepsTheModeAndDirectionTheDialogShowed) {
+  using Ending = void (*)(TfOpcije&);
+  const std::pair<const char*, Ending> endings[] = {
+      {"Cancel", [](TfOpcije& d) { d.Button2->click(); }},
+      {"Esc", [](TfOpcije& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+      {"close button", [](TfOpcije& d) { d.close(); }},
+  };
+  for (const auto& [name, end] : endings) {
+    QFile::remove("Zolvik.ini");
+    WriteTable("Zolvik.dat", kMainWords);
+    WriteTable("UserDB.dat", kUserWords);
+    dialogs_shown_ = 0;
+    first_run_ = [end = end](TfOpcije& dialog) {
+      dialog.rbLine->click();
+      dialog.RadioButton2->click();
+      end(dialog);
+    };
+    Start();
+    TfMain& w = *main_;
+    EXPECT_EQ(dialogs_shown_, 1) << name;
+    EXPECT_EQ(w.DictMode, "mode2") << name;
+    EXPECT_EQ(w.TranslateDirection, "E>S") << name;
+    EXPECT_TRUE(w.EnglishtoSerbian1->isChecked()) << name;
+    EXPECT_FALSE(w.SerbianToEnglish1->isChecked()) << name;
+    EXPECT_TRUE(w.Lenguage.empty()) << name;
+    EXPECT_TRUE(ProcessUntil([&w] { return w.fAbout->SplashDone; })) << name;
+    EXPECT_EQ(Bounds(w), QRect(371, 210, 282, 317)) << name;
+    ASSERT_TRUE(Close()) << name;
+    EXPECT_EQ(Slurp("Zolvik.ini"),
+              "Left=371\r\nTop=210\r\nWidth=282\r\nHeight=317\r\nDictMode=mode2\r\n"
+              "TranslateDirection=E>S\r\n")
+        << name;
+    main_.reset();
+  }
 }
 
 // --- close -----------------------------------------------------------------------------------

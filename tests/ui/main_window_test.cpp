@@ -108,8 +108,9 @@ TEST_F(MainWindowTest, ControlsAtTheirDesignedPlaces) {
 
 TEST_F(MainWindowTest, OnlyTheSpeedButtonsAndTheSmallPictureHaveHints) {
   const std::pair<QWidget*, std::string> hinted[] = {
-      {w.sbAdd, "Add words"}, {w.sbEdit, "Edit words"}, {w.sbTop, "Alway on top (on/off)"},
-      {w.sbOpt, "Options"},   {w.sbInfo, "Info"},       {w.sbMin, "Minimize"},
+      {w.sbAdd, "Add words (Ctrl+N)"}, {w.sbEdit, "Edit words (F2)"},
+      {w.sbTop, "Alway on top (on/off) (Ctrl+T)"}, {w.sbOpt, "Options (Ctrl+O)"},
+      {w.sbInfo, "Info (F1)"}, {w.sbMin, "Minimize (Ctrl+M)"},
       {w.Image3, std::string("Zolvik V2.0 - ") + kMakerName + " - " + kWebPageUrl},
   };
   for (const auto& [control, hint] : hinted) EXPECT_EQ(control->toolTip().toStdString(), hint);
@@ -155,7 +156,6 @@ TEST_F(MainWindowTest, PopupMenuAsDesigned) {
   }
   for (QAction* command : {w.Copy1, w.AddWord1, w.EditMenu, w.Options1, w.About1, w.Exit1}) {
     EXPECT_FALSE(command->isCheckable()) << command->text().toStdString();
-    EXPECT_TRUE(command->shortcut().isEmpty());
   }
   // The stay-on-top item shows a radio dot: it is alone in a group that may be left empty.
   ASSERT_NE(w.Alwayontop1->actionGroup(), nullptr);
@@ -325,6 +325,39 @@ TEST_F(MainWindowTest, FailedLookupLeavesTheGridAsTheLookupLeftIt) {
   EXPECT_FALSE(w.GridAttached());
 }
 
+// The translations line as a failed lookup left it: untouched when the lookup failed before
+// emptying it (the table lacks the order's field), emptied when it failed after.
+TEST_F(MainWindowTest, FailedLookupLeavesTheTranslationsLineAsTheLookupLeftIt) {
+  struct Case {
+    const char* name;
+    std::vector<FieldDef> fields;  // empty: the table stays closed
+    bool line_kept;
+    bool attached;
+  };
+  const Case cases[] = {
+      {"no field for the direction's order", {{"Srpski", 20}}, true, true},
+      {"closed table", {}, false, true},
+      {"no field for the translations", {{"Engleski", 20}}, false, false},
+  };
+  w.show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Table& t = w.dsZolvik;
+    t.close();
+    if (!c.fields.empty()) {
+      t.create(c.fields);
+      t.append();
+      t.setFieldText(c.fields.front().name, "HOUSE");
+      t.post();
+    }
+    w.attachGrid();
+    w.ShowTranslations("OLD; ");
+    EXPECT_THROW(w.TranslateWord("house", "E>S"), Error);
+    EXPECT_EQ(w.Edit4->text8(), c.line_kept ? "OLD; " : "");
+    EXPECT_EQ(w.GridAttached(), c.attached);
+  }
+}
+
 TEST_F(MainWindowTest, ClosedTableShowsNoRows) {
   w.show();
   EXPECT_EQ(w.DataSource1->rowCount(), 0);
@@ -436,11 +469,9 @@ TEST_F(MainWindowTest, CtrlDeleteAsksAndDeletesTheCurrentEntry) {
 }
 
 TEST_F(MainWindowTest, TranslationsLineHoldsTheStoredText) {
-  w.clearTranslations();
-  w.appendTranslations("KU]A; ");
-  w.appendTranslations("\x9A; ");
+  w.ShowTranslations("KU]A; \x9A; ");
   EXPECT_EQ(w.Edit4->text8(), "KU]A; \x9A; ");
-  w.clearTranslations();
+  w.ShowTranslations("");
   EXPECT_TRUE(w.Edit4->text().isEmpty());
 }
 

@@ -201,11 +201,6 @@ TEST_F(OptionsDialogTest, OpensModallyAndOnlyOkOrCancelOrTheCloseButtonEndIt) {
   const bool opened = RunModal(dlg, [&] { w.sbOptClick(); }, [&] {
     EXPECT_EQ(dlg.windowTitle(), "Zolvik V2.0 - Options");  // FormShow ran on showing
     dlg.rbLine->click();
-    for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
-      QTest::keyClick(&dlg, static_cast<Qt::Key>(key));
-      QTest::keyClick(dlg.Button1, static_cast<Qt::Key>(key));
-      EXPECT_TRUE(dlg.isVisible()) << key;
-    }
     dlg.Button3->click();  // a cancelled import keeps the dialog open
     EXPECT_TRUE(dlg.isVisible());
     dlg.close();  // the caption bar's close button
@@ -221,6 +216,48 @@ TEST_F(OptionsDialogTest, OpensModallyAndOnlyOkOrCancelOrTheCloseButtonEndIt) {
     EXPECT_EQ(dlg.ChosenMode, "mode1");
     dlg.Button2->click();
     EXPECT_FALSE(dlg.isVisible());
+  }));
+}
+
+// Esc is Cancel wherever the focus is; Enter is OK, except on a button, which it presses.
+TEST_F(OptionsDialogTest, EscCancelsAndEnterPressesOkOrTheFocusedButton) {
+  struct Case {
+    const char* name;
+    QWidget* (*focus)(TfOpcije&);  // null: the first control in tab order
+    Qt::Key key;
+    bool applied;
+  };
+  const Case cases[] = {
+      {"Esc", nullptr, Qt::Key_Escape, false},
+      {"Esc on OK", [](TfOpcije& d) -> QWidget* { return d.Button1; }, Qt::Key_Escape, false},
+      {"Enter", nullptr, Qt::Key_Return, true},
+      {"keypad Enter on a radio", [](TfOpcije& d) -> QWidget* { return d.rbLine; },
+       Qt::Key_Enter, true},
+      {"Enter on the language list", [](TfOpcije& d) -> QWidget* { return d.cbLeng; },
+       Qt::Key_Return, true},
+      {"Enter on Cancel", [](TfOpcije& d) -> QWidget* { return d.Button2; }, Qt::Key_Return,
+       false},
+  };
+  for (const Case& c : cases) {
+    SetMain("mode1", "English", "E>S", false);
+    bool closed_by_key = false;
+    EXPECT_TRUE(RunModal(dlg, [&] { w.sbOptClick(); }, [&] {
+      dlg.rbLine->click();
+      QWidget* target = c.focus != nullptr ? c.focus(dlg) : dlg.cbOnTop;
+      target->setFocus();
+      QTest::keyClick(target, c.key);
+      closed_by_key = !dlg.isVisible();
+    })) << c.name;
+    EXPECT_TRUE(closed_by_key) << c.name;
+    EXPECT_EQ(w.DictMode, c.applied ? "line" : "mode1") << c.name;
+  }
+}
+
+// The keyboard focus shows from the first showing, before any Tab.
+TEST_F(OptionsDialogTest, TheFocusShowsFromTheFirstShowing) {
+  EXPECT_TRUE(RunModal(dlg, [&] { w.sbOptClick(); }, [&] {
+    EXPECT_TRUE(dlg.testAttribute(Qt::WA_KeyboardFocusChange));
+    EXPECT_TRUE(dlg.Button1->isDefault());
   }));
 }
 

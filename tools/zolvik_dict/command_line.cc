@@ -23,7 +23,8 @@ constexpr char kGeneralHelp[] =
     "Exit status: 0 done, 1 failed (bad input, a file that cannot be read or written),\n"
     "2 the command line is wrong.\n"
     "\n"
-    "'zolvik-dict COMMAND --help' explains one command.\n";
+    "'zolvik-dict COMMAND --help' explains one command; 'zolvik-dict --version' names the\n"
+    "version.\n";
 
 struct CommandForm {
   std::size_t positional;

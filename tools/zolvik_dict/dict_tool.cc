@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "core/table.h"
 #include "core/windows1250.h"
+#include "core/word_schema.h"
 #include "tools/zolvik_dict/command_line.h"
 #include "tools/zolvik_dict/convert_commands.h"
 #include "tools/zolvik_dict/output_files.h"
@@ -134,7 +135,7 @@ int Info(const CommandLine& line, std::ostream& out, std::ostream& err) {
   }
   out << "File: " << path << "\nFields:";
   const char* separator = " ";
-  for (const Table::FieldDef& field : table.fields()) {
+  for (const FieldDef& field : table.fields()) {
     out << separator << field.name << " (width " << field.width << ")";
     separator = ", ";
   }
@@ -160,8 +161,7 @@ int Merge(const CommandLine& line, std::ostream& out, std::ostream& err) {
   const std::string& into_path = line.positional[1];
   const auto output_lock = LockOutput(into_path);
   Table main_table(into_path);
-  main_table.declareOrder("Srpski", "srpski");
-  main_table.declareOrder("Engleski", "engleski");
+  DeclareWordOrders(main_table);
   main_table.loadFromFile(into_path);
   Table source(source_path);
   CountingProgress progress;
@@ -182,6 +182,11 @@ int Merge(const CommandLine& line, std::ostream& out, std::ostream& err) {
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) throw UsageError{"no command given", ""};
   const std::string& first = args[0];
+  if (first == "--version" || first == "-V") {
+    if (args.size() > 1) throw UsageError{"'--version' takes no arguments", ""};
+    out << "zolvik-dict " << ZOLVIK_VERSION << "\n";
+    return kDictToolOk;
+  }
   if (first == "--help" || first == "-h" || first == "help") {
     if (args.size() == 1) {
       out << GeneralHelp();

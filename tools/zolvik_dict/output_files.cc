@@ -87,7 +87,7 @@ void ReportWritten(std::ostream& out, const std::string& path, std::size_t entri
 void RequireDictionaryFields(const Table& table, const std::string& path) {
   for (const char* field : {kEnglishField, kSerbianField}) {
     const auto& fields = table.fields();
-    const bool found = std::any_of(fields.begin(), fields.end(), [&](const Table::FieldDef& f) {
+    const bool found = std::any_of(fields.begin(), fields.end(), [&](const FieldDef& f) {
       return UpperAscii(f.name) == UpperAscii(field);
     });
     if (!found) throw Error(path + " has no field " + field + "; it is not a dictionary file");

@@ -8,13 +8,11 @@
 #include <string>
 
 #include "core/table.h"
+#include "core/word_schema.h"
 #include "formats/word_pairs.h"
 #include "state/folder_lock.h"
 
 namespace zolvik::dict_tool {
-
-inline constexpr char kEnglishField[] = "Engleski";
-inline constexpr char kSerbianField[] = "Srpski";
 
 // The steps that the commands writing a dictionary file share.
 

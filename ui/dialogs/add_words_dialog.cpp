@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "core/letter_folding.h"
 #include "core/word_journal.h"
+#include "core/word_schema.h"
 #include "ui/main/main_window.h"
 #include "ui/main/word_edit.h"
 #include "ui/maker_info.h"
@@ -63,7 +64,7 @@ std::optional<uint32_t> NarrowestFieldWidth(std::string_view field_name,
                                             std::initializer_list<const Table*> tables) {
   std::optional<uint32_t> narrowest;
   for (const Table* table : tables) {
-    for (const Table::FieldDef& field : table->fields()) {
+    for (const FieldDef& field : table->fields()) {
       if (SameNameNoCase(field.name, field_name)) {
         narrowest = std::min(narrowest.value_or(UINT32_MAX), field.width);
       }
@@ -124,11 +125,8 @@ void TfAdd::BuildControls() {
   Button1->setGeometry(224, 16, 75, 25);
   Button2 = new QPushButton(QStringLiteral("&Close"), this);
   Button2->setGeometry(224, 56, 75, 25);
-  // A dialog's push buttons are Enter's target by default; here no button reacts to Enter.
-  for (QPushButton* button : {Button1, Button2}) {
-    button->setAutoDefault(false);
-    button->setDefault(false);
-  }
+  // Enter presses the focused button, or the confirm button wherever else the focus is.
+  Button1->setDefault(true);
   setTabOrder(Edit1, Edit2);
   setTabOrder(Edit2, Button1);
   setTabOrder(Button1, Button2);
@@ -154,8 +152,8 @@ void TfAdd::LimitEditsToFieldWidths() {
     constexpr int kNoLimit = 32767;  // QLineEdit's own default
     edit->setMaxLength(width ? static_cast<int>(std::min<uint32_t>(*width, kNoLimit)) : kNoLimit);
   };
-  limit(Edit1, "Engleski");
-  limit(Edit2, "Srpski");
+  limit(Edit1, kEnglishField);
+  limit(Edit2, kSerbianField);
 }
 
 void TfAdd::PrepareAdd() {
@@ -169,8 +167,8 @@ void TfAdd::PrepareAdd() {
 void TfAdd::PrepareEdit() {
   LimitEditsToFieldWidths();
   Table& table = main_.dsZolvik;
-  Edit1->setText8(table.fieldText("Engleski"));
-  Edit2->setText8(table.fieldText("Srpski"));
+  Edit1->setText8(table.fieldText(kEnglishField));
+  Edit2->setText8(table.fieldText(kSerbianField));
   EntryKind = "edit";
   edited_entry_ = table.bookmark();
 }
@@ -237,19 +235,19 @@ void TfAdd::Button1Click() {
       main_table.gotoBookmark(edited_entry_);
     }
     record.kind = JournalRecord::Kind::kChange;
-    record.old_english = main_table.fieldText("Engleski");
-    record.old_serbian = main_table.fieldText("Srpski");
+    record.old_english = main_table.fieldText(kEnglishField);
+    record.old_serbian = main_table.fieldText(kSerbianField);
     main_table.edit();
   }
-  main_table.setFieldText("Engleski", english);
-  main_table.setFieldText("Srpski", serbian);
+  main_table.setFieldText(kEnglishField, english);
+  main_table.setFieldText(kSerbianField, serbian);
   main_table.post();
 
   // 4. The user's own words, for "add" and "edit" alike.
   Table& user_table = main_.dsUserDB;
   user_table.append();
-  user_table.setFieldText("Engleski", english);
-  user_table.setFieldText("Srpski", serbian);
+  user_table.setFieldText(kEnglishField, english);
+  user_table.setFieldText(kSerbianField, serbian);
   user_table.post();
 
   // On disk before the dialog shows the pair was taken, so a crash before the close keeps it.
@@ -266,8 +264,12 @@ void TfAdd::Button1Click() {
     if (!reminder.empty()) main_.platform().showWarning(FromStored(reminder));
   }
 
-  // 7. "add" stays open for the next pair.
-  if (EntryKind == "edit") accept();
+  // 7. "add" stays open for the next pair, which is typed from the English edit again.
+  if (EntryKind == "edit") {
+    accept();
+  } else {
+    Edit1->setFocus();
+  }
 }
 
 void TfAdd::Button2Click() { reject(); }

@@ -17,7 +17,7 @@ class WordEdit;
 
 // The word entry dialog: adds a new pair, or corrects the pair of the entry that was current when
 // the edit command ran. Every confirmed pair also goes to the user table. The edits take no more
-// characters than the tables' fields hold. Neither Enter nor Escape does anything by itself.
+// characters than the tables' fields hold. Enter confirms the pair, Esc closes the dialog.
 class TfAdd : public ToolDialog {
   Q_OBJECT
 

@@ -216,11 +216,8 @@ void TfOpcije::BuildControls() {
   Button1->setGeometry(168, 176, 75, 25);
   Button2 = new QPushButton(QStringLiteral("&Cancel"), this);
   Button2->setGeometry(248, 176, 75, 25);
-  // A dialog's push buttons are Enter's target by default; here no button reacts to Enter.
-  for (QPushButton* button : {Button1, Button2, Button3}) {
-    button->setAutoDefault(false);
-    button->setDefault(false);
-  }
+  // Enter presses the focused button, or the confirm button wherever else the focus is.
+  Button1->setDefault(true);
 
   Platform& platform = main_.platform();
   connect(Button1, &QPushButton::clicked, this, Guarded(platform, [this] { Button1Click(); }));

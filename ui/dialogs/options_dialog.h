@@ -22,7 +22,7 @@ class TfMain;
 // watcher's switch, and the import
 // of another dictionary file. Reads the main window's state when shown; writes it back on OK.
 // Cancel (or the caption bar's close button) applies nothing; an import is done at once and stays
-// done whatever button closes the dialog. Neither Enter nor Escape does anything by itself.
+// done whatever button closes the dialog. Enter is OK, Esc is Cancel.
 class TfOpcije : public ToolDialog {
   Q_OBJECT
 

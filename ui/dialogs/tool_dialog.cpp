@@ -1,6 +1,5 @@
 #include "ui/dialogs/tool_dialog.h"
 
-#include <QKeyEvent>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -16,6 +15,9 @@ void ToolDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // A window coming back from the window system (restored, uncovered) is not a new showing.
   if (event->spontaneous()) return;
+  // Styles draw the focus frame only once the keyboard has moved the focus in the window; a
+  // dialog that is used from the keyboard must show where the focus is from the start.
+  setAttribute(Qt::WA_KeyboardFocusChange);
   RunGuarded(platform_, [this] {
     // Set before the window is mapped, so the window manager stacks it right from the start.
     if (QWidget* owner = parentWidget()) {
@@ -34,18 +36,6 @@ void ToolDialog::changeEvent(QEvent* event) {
   QTimer::singleShot(0, this, Guarded(platform_, [this] {
                        if (isVisible() && isMinimized()) showNormal();
                      }));
-}
-
-void ToolDialog::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      event->accept();  // neither closes nor confirms the dialog
-      return;
-    default:
-      QDialog::keyPressEvent(event);
-  }
 }
 
 }  // namespace zolvik::ui

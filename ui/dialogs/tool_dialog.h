@@ -3,7 +3,6 @@
 
 #include <QDialog>
 
-class QKeyEvent;
 class QShowEvent;
 
 namespace zolvik::ui {
@@ -11,8 +10,9 @@ namespace zolvik::ui {
 class Platform;
 
 // The common ground of the two modal dialogs: they prepare themselves (FormShow) every time the
-// program shows them, and no key closes or confirms them by itself — only their buttons and the
-// caption's close button do. Shown with an owner (the main window) they stay on top while the
+// program shows them; Esc closes them as their Cancel or Close button does, Enter presses the
+// default button (or the focused one), and the keyboard focus shows from the first showing, not
+// only after the first Tab. Shown with an owner (the main window) they stay on top while the
 // owner does, so that they never open under it, and they cannot be minimised on their own: a
 // modal dialog out of sight would leave the program blocked with nothing to bring it back.
 class ToolDialog : public QDialog {
@@ -27,7 +27,6 @@ class ToolDialog : public QDialog {
 
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   Platform& platform_;

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include "core/word_schema.h"
 #include "ui/main/grid_model.h"
 #include "ui/main/main_window.h"
 #include "ui/main/word_edit.h"
@@ -164,7 +165,7 @@ void TfMain::ApplyMode(const ModeLayout& m) {
   } else {
     SetGridTopAndHeight(m.grid_top, code == "mode2" ? 218 : code == "mode1" ? 250 : 340);
   }
-  if (code == "line") dsZolvik.selectOrder("Engleski");            // 10
+  if (code == "line") dsZolvik.selectOrder(kEnglishOrder);          // 10
   DictMode = code;                                                  // 11
   if (code == "mode2") {                                            // 12
     if (Lenguage == "English") ApplyEnglishCaptions();

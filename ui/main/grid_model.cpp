@@ -4,13 +4,14 @@
 #include <cctype>
 #include <limits>
 
+#include "core/word_schema.h"
 #include "ui/text_boundary.h"
 
 namespace zolvik::ui {
 
 namespace {
 
-constexpr const char* kFieldNames[2] = {"Engleski", "Srpski"};
+constexpr const char* kFieldNames[2] = {kEnglishField, kSerbianField};
 
 // The row header marks the current entry with a small triangle pointing at it.
 const QString& CurrentMarker() {

@@ -93,6 +93,7 @@ void TfMain::ApplyCaptions(const InterfaceCaptions& c) {
   Options1->setText(T(c.options));
   Exit1->setText(T(c.exit));
   Lenguage = c.language;
+  ShowKeysInHints();
 }
 
 void TfMain::ApplyEnglishCaptions() { ApplyCaptions(kEnglish); }

@@ -6,6 +6,7 @@
 #include <QAction>
 
 #include "core/letter_folding.h"
+#include "core/word_schema.h"
 #include "ui/main/main_window.h"
 #include "ui/main/word_edit.h"
 #include "ui/main/word_grid.h"
@@ -62,12 +63,12 @@ void TfMain::Edit3KeyPress(char& key) {
 
 void TfMain::DBGrid1DblClick() {
   if (GridMouseX < kEnglishColumnEnd) {
-    const std::string word = dsZolvik.fieldText("Engleski");
+    const std::string word = dsZolvik.fieldText(kEnglishField);
     Edit1->setText8(word);
     TranslateWord(word, "E>S");
   }
   if (GridMouseX > kSerbianColumnStart) {
-    const std::string word = dsZolvik.fieldText("Srpski");
+    const std::string word = dsZolvik.fieldText(kSerbianField);
     WordEdit* target = DictMode == "mode1" ? Edit1 : Edit2;
     target->setText8(word);
     TranslateWord(word, "S>E");
@@ -81,10 +82,10 @@ void TfMain::Copy1Click() {
   }
   if (DBGrid1->hasFocus()) {
     if (GridMouseX < kEnglishColumnEnd) {
-      platform_.setClipboardText(FromStored(dsZolvik.fieldText("Engleski")));
+      platform_.setClipboardText(FromStored(dsZolvik.fieldText(kEnglishField)));
     }
     if (GridMouseX > kSerbianColumnStart) {
-      platform_.setClipboardText(FromStored(dsZolvik.fieldText("Srpski")));
+      platform_.setClipboardText(FromStored(dsZolvik.fieldText(kSerbianField)));
     }
   }
 }

@@ -90,6 +90,7 @@ TfMain::TfMain(Platform& platform, WordTables& tables, QWidget* parent)
   platform_.setBorderStyle(this, BorderStyle::kSizeableToolWindow);
   BuildControls();
   BuildMenu();
+  BindCommandKeys();
   ApplyWidthLimits();
 
   DataSource1 = new GridModel(this);
@@ -207,7 +208,7 @@ void TfMain::BuildControls() {
   DBGrid1->onRelease = Guarded(platform_, [this] { DBGrid1MouseUp(); });
   DBGrid1->onDoubleClick = Guarded(platform_, [this] { DBGrid1DblClick(); });
   DBGrid1->onDeleteRequested = Guarded(platform_, [this] { DBGrid1DeleteRequested(); });
-  DBGrid1->onMenuRequested = Guarded(platform_, [this] { OpenMenuAtCursor(); });
+  DBGrid1->onMenuRequested = Guarded(platform_, [this] { OpenMenuFromKeyboard(); });
 
   // The form's surfaces report their mouse to the window; the edits and the grid keep theirs.
   for (QWidget* surface : std::initializer_list<QWidget*>{Image1, Image2, Image3, Label1, Label2,
@@ -385,7 +386,9 @@ void TfMain::mouseReleaseEvent(QMouseEvent* event) {
 void TfMain::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
   // The mouse opens the menu on the right button's release; the keyboard's menu key opens it now.
-  if (event->reason() != QContextMenuEvent::Mouse) OpenMenuAtCursor();
+  if (event->reason() != QContextMenuEvent::Mouse) {
+    RunGuarded(platform_, [this] { OpenMenuFromKeyboard(); });
+  }
 }
 
 // --- outer bounds ----------------------------------------------------------------------------
@@ -452,34 +455,37 @@ void TfMain::SetStaysOnTop(bool on) { platform_.setStayOnTop(this, on); }
 // --- grid link and lookup --------------------------------------------------------------------
 
 void TfMain::TranslateWord(std::string_view text, std::string_view direction) {
-  // The lookup changes the view and moves the current entry several times before it detaches the
-  // grid; detached from the start, the grid is rebuilt once, for the end result, instead of
-  // following every step (each costs as much as showing the answer). A lookup that fails leaves
-  // the grid as it would have: attached again unless the lookup had detached it itself.
+  // The lookup changes the view and moves the current entry several times; detached from the
+  // start, the grid is rebuilt once, for the end result, instead of following every step (each
+  // costs as much as showing the answer). A lookup that fails leaves the window as it would have:
+  // the translations line emptied once the lookup got that far, and the grid attached again
+  // unless the lookup had reached its scan, for which the grid is detached.
   const bool was_attached = GridAttached();
-  lookup_let_grid_go_ = false;
-  DataSource1->attach(nullptr);
+  detachGrid();
   try {
-    zolvik::TranslateWord(dsZolvik, *this, text, direction);
+    zolvik::TranslateWord(dsZolvik, text, direction, lookup_);
   } catch (...) {
-    if (was_attached && !lookup_let_grid_go_) attachGrid();
+    if (lookup_.reached != LookupResult::Reached::kStart) ShowTranslations({});
+    if (was_attached && lookup_.reached != LookupResult::Reached::kScan) attachGrid();
     throw;
   }
+  ShowTranslations(lookup_.translations);
+  if (lookup_.row >= 0) dsZolvik.moveToRow(lookup_.row);
+  attachGrid();
 }
 
-void TfMain::detachGrid() {
-  lookup_let_grid_go_ = true;
-  DataSource1->attach(nullptr);
-}
+void TfMain::detachGrid() { DataSource1->attach(nullptr); }
 
 void TfMain::attachGrid() { DataSource1->attach(&dsZolvik); }
 
 bool TfMain::GridAttached() const { return DataSource1->table() != nullptr; }
 
-void TfMain::clearTranslations() { Edit4->clear(); }
-
-void TfMain::appendTranslations(std::string_view text) {
-  Edit4->setText(Edit4->text() + FromStored(text));
+void TfMain::ShowTranslations(std::string_view stored) {
+  if (stored.empty()) {
+    Edit4->clear();
+  } else {
+    Edit4->setText(FromStored(stored));
+  }
 }
 
 }  // namespace zolvik::ui

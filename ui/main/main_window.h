@@ -47,11 +47,12 @@ struct InterfaceCaptions;
 //   interface_language.cpp  ApplyEnglishCaptions, ApplySerbianCaptions
 //   lookup_controls.cpp     key filter and Enter, grid double-click, Copy, direction
 //   clipboard_watcher.cpp   Timer1Timer, the watcher it runs (clipboard_watcher.h), a copied text
+//   keyboard_commands.cpp   the commands' shortcuts, the popup menu from the keyboard
 //   main_window_lifecycle.cpp   FormCreate, FormClose, the end of the desktop session
 //   ui/dialogs/*.cpp        the commands that open the dialogs
 //
 // Handlers never look at a sender. Every handler reached from an event runs through RunGuarded.
-class TfMain : public QWidget, public LookupDisplay {
+class TfMain : public QWidget {
   Q_OBJECT
 
  public:
@@ -150,13 +151,14 @@ class TfMain : public QWidget, public LookupDisplay {
   QAction* Options1 = nullptr;
   QAction* About1 = nullptr;
   QAction* Exit1 = nullptr;
+  QAction* MinimizeKey = nullptr;  // the "M" button's key (no menu item)
+  QAction* MenuKey = nullptr;      // Shift+F10: the popup menu
 
-  // --- lookup (core TranslateWord on dsZolvik with this window as its display) ---------------
+  // --- lookup (core TranslateWord on dsZolvik, its result shown here) ------------------------
   void TranslateWord(std::string_view text, std::string_view direction);
-  void detachGrid() override;
-  void attachGrid() override;
-  void clearTranslations() override;
-  void appendTranslations(std::string_view text) override;
+  void detachGrid();  // the grid stops following the table and shows no rows
+  void attachGrid();  // shows the view again with the current entry selected
+  void ShowTranslations(std::string_view stored);  // the translations line, 8-bit text
   bool GridAttached() const;
 
   // --- handlers: main_window.cpp / display_modes.cpp ------------------------------------------
@@ -241,6 +243,10 @@ class TfMain : public QWidget, public LookupDisplay {
   void BuildControls();
   void BuildMenu();
   void OpenMenuAtCursor();
+  // keyboard_commands.cpp
+  void BindCommandKeys();
+  void ShowKeysInHints();  // after every setting of the buttons' hints
+  void OpenMenuFromKeyboard();
   static void FitLabel(QLabel* label);
   // Common steps of the four mode switches.
   void PlaceCentred(const QRect& place);
@@ -262,7 +268,7 @@ class TfMain : public QWidget, public LookupDisplay {
   int min_width_ = 0;
   int grid_bottom_gap_ = 0;  // client height minus the grid's bottom edge, kept on resizing
   bool click_armed_ = false;  // a left press on a label or picture whose release is a click
-  bool lookup_let_grid_go_ = false;  // the running lookup detached the grid itself
+  zolvik::LookupResult lookup_;  // the last lookup's result, kept for its buffers' room
 
   // --- clipboard_watcher.cpp ------------------------------------------------------------------
   // A copied text in its stored, normalised form (`copied`: as the clipboard held it): unless it

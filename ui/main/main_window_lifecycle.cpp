@@ -7,7 +7,9 @@
 #include <system_error>
 #include <vector>
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFont>
 #include <QMenu>
 
@@ -72,6 +74,16 @@ void ApplyReadSettings(TfMain& main, const SettingsReadResult& read) {
   }
 }
 
+// Cancel or the close button on the first run: with no code at all nothing could be looked up, so
+// the mode and direction the dialog showed are taken (the first close then saves them); the
+// language stays unchosen, as it does after OK with none picked.
+void KeepFirstRunDefaults(TfMain& main) {
+  main.TranslateDirection = "E>S";
+  main.EnglishtoSerbian1->setChecked(true);
+  main.SerbianToEnglish1->setChecked(false);
+  main.Normalmode1Click();
+}
+
 // On a first run the options dialog takes the place of the settings file. It is a temporary
 // instance; the permanent one is created by the program block after the main window.
 void RunFirstRunOptions(TfMain& main) {
@@ -87,7 +99,7 @@ void RunFirstRunOptions(TfMain& main) {
       main.fAbout->ReleaseSplashEnd();
     }
   } restore{main};
-  dialog->exec();
+  if (dialog->exec() != QDialog::Accepted) KeepFirstRunDefaults(main);
 }
 
 Settings CurrentSettings(const TfMain& main) {

@@ -1,5 +1,6 @@
 #include "ui/main/word_edit.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 
 #include "ui/text_boundary.h"
@@ -17,7 +18,14 @@ void WordEdit::keyPressEvent(QKeyEvent* event) {
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
     char c = 13;
     if (key_filter_) key_filter_(c);
-    event->accept();
+    // Passed on, as a line edit does, so that in a dialog Enter also presses the default button.
+    event->ignore();
+    return;
+  }
+  // Alt with a letter is a command key, never a letter typed: it goes on to the window (which
+  // gave it no meaning; menus take their Alt+letter only while they are open).
+  if (event->modifiers() & Qt::AltModifier) {
+    event->ignore();
     return;
   }
   const QString typed = event->text();
@@ -36,6 +44,16 @@ void WordEdit::keyPressEvent(QKeyEvent* event) {
     if (c == 0) continue;
     insert(QString(FromStoredChar(c)));
   }
+}
+
+void WordEdit::contextMenuEvent(QContextMenuEvent* event) {
+  // The mouse gets the edit's own text menu; the menu key and Shift+F10 ask the window for its
+  // menu, as they would anywhere else in it.
+  if (event->reason() != QContextMenuEvent::Mouse) {
+    event->ignore();
+    return;
+  }
+  QLineEdit::contextMenuEvent(event);
 }
 
 }  // namespace zolvik::ui

@@ -13,7 +13,9 @@ namespace zolvik::ui {
 // filter first: it is turned into its stored byte (a Serbian Cyrillic letter into its one or two
 // Latin letters, each a key of its own; a character Windows-1250 cannot hold is not entered), the
 // filter may replace it, and the result is inserted as if typed. Enter gives the
-// filter the byte 13 and inserts nothing. Pasting does not pass through the filter.
+// filter the byte 13, inserts nothing and passes the key on. Alt with a key is never typed: it is
+// passed on. Pasting does not pass through the filter. The keyboard's menu key is passed on to the
+// window; the mouse's right button opens the edit's own text menu.
 class WordEdit : public QLineEdit {
   Q_OBJECT
 
@@ -31,6 +33,7 @@ class WordEdit : public QLineEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   KeyFilter key_filter_;

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QStyle>
 #include <QStyledItemDelegate>
 
@@ -153,6 +154,33 @@ void WordGrid::fitRowsToFont() {
   const QString tall_letters = QStringLiteral("@[\\]^\u00C1\u00C9\u00D3\u0106\u010C");
   const int above = std::max(metrics.ascent(), -metrics.boundingRect(tall_letters).top());
   verticalHeader()->setDefaultSectionSize(above + metrics.descent() + 3);
+}
+
+void WordGrid::paintEvent(QPaintEvent* event) {
+  QTableView::paintEvent(event);
+  // The selected row looks the same whether the grid has the focus or not: with the focus, a
+  // dotted frame inside the current row shows where the keys go.
+  if (!hasFocus() || !currentIndex().isValid() || model() == nullptr) return;
+  const int row = currentIndex().row();
+  QRect frame;
+  for (int column = 0; column < model()->columnCount(); ++column) {
+    frame |= visualRect(model()->index(row, column));
+  }
+  if (!frame.isValid()) return;
+  QPainter painter(viewport());
+  QPen pen(palette().color(QPalette::HighlightedText), 1, Qt::DotLine);
+  painter.setPen(pen);
+  painter.drawRect(frame.adjusted(1, 1, -2, -2));
+}
+
+void WordGrid::focusInEvent(QFocusEvent* event) {
+  QTableView::focusInEvent(event);
+  viewport()->update();
+}
+
+void WordGrid::focusOutEvent(QFocusEvent* event) {
+  QTableView::focusOutEvent(event);
+  viewport()->update();
 }
 
 void WordGrid::changeEvent(QEvent* event) {

@@ -18,7 +18,7 @@ class GridModel;
 // Mouse reports, in the grid's own coordinates (0 at its left edge): a press only where no cell
 // lies under the cursor, every move and every release, every double-click. Ctrl+Delete on a
 // non-empty view asks for the current entry to be deleted. The right button's release asks for
-// the popup menu.
+// the popup menu. With the keyboard focus, the current row carries a dotted frame.
 class WordGrid : public QTableView {
   Q_OBJECT
 
@@ -51,6 +51,9 @@ class WordGrid : public QTableView {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void verticalScrollbarValueChanged(int value) override;
 

@@ -1,93 +1,32 @@
-#include "core/table_file.h"
-
 #include <bit>
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <new>
-#include <system_error>
+#include <utility>
 
+#include "core/checksum.h"
 #include "core/errors.h"
 #include "core/input_file.h"
 #include "core/letter_folding.h"
+#include "core/table_file.h"
+#include "core/table_file_layout.h"
 
 namespace zolvik {
+
+using namespace table_file_layout;  // NOLINT: the layout is this file's vocabulary
 
 static_assert(std::endian::native == std::endian::little,
               "the dictionary file is used in place and is little-endian");
 static_assert(sizeof(TextRef) == 8 && alignof(TextRef) == 4);
 
-namespace {
-
-constexpr unsigned char kMagic[8] = {'Z', 'V', 'D', 'I', 'C', 'T', '\r', '\n'};
-// Version 2 added the companions beside each order; version 1 files are still read.
-constexpr uint32_t kVersion = 2;
-constexpr uint32_t kVersionWithoutCompanions = 1;
-
-// Header fields: byte offsets.
-constexpr size_t kVersionAt = 8;
-constexpr size_t kFieldCountAt = 12;
-constexpr size_t kEntryCountAt = 16;
-constexpr size_t kFileSizeAt = 24;
-constexpr size_t kDefinitionsOffsetAt = 32;
-constexpr size_t kRecordsOffsetAt = 40;
-constexpr size_t kArenaOffsetAt = 48;
-constexpr size_t kArenaSizeAt = 56;
-constexpr size_t kOrdersOffsetAt = 64;
-constexpr size_t kHeaderSize = 80;  // 72..79 reserved, zero
-constexpr size_t kChecksumSize = 8;
-
-constexpr uint64_t Align8(uint64_t n) { return (n + 7) & ~uint64_t{7}; }
-
-template <typename T>
-T Load(const unsigned char* p) {
-  T value;
-  std::memcpy(&value, p, sizeof value);
-  return value;
-}
-
-template <typename T>
-void Store(unsigned char* p, T value) {
-  std::memcpy(p, &value, sizeof value);
-}
-
-// Where everything lies, derived from the counts alone; a file must agree with it exactly.
-struct Layout {
-  uint64_t records_offset;
-  uint64_t arena_offset;
-  uint64_t orders_offset;
-  uint64_t order_stride;  // bytes per field: keys, then entries padded to 8, then companions
-  uint64_t file_size;
-};
-
-// Callers keep field_count <= kMaxFields, entry_count <= kMaxEntries and arena_size <=
-// kMaxArenaSize, so no sum or product below can overflow 64 bits.
-Layout ComputeLayout(uint64_t definitions_end, uint64_t field_count, uint64_t entry_count,
-                     uint64_t arena_size, bool companions = true) {
-  Layout layout;
-  layout.records_offset = Align8(definitions_end);
-  layout.arena_offset = layout.records_offset + entry_count * field_count * sizeof(TextRef);
-  layout.orders_offset = Align8(layout.arena_offset + arena_size);
-  layout.order_stride = entry_count * sizeof(uint64_t) + Align8(entry_count * sizeof(uint32_t)) +
-                        (companions ? entry_count * sizeof(TextRef) : 0);
-  layout.file_size = layout.orders_offset + field_count * layout.order_stride + kChecksumSize;
-  return layout;
-}
-
-// Whether a record names a text beyond the arena or wider than its field (a null one never does).
-// Without branches: the validation runs it over millions of records.
-inline bool OutsideBounds(const TextRef& r, uint64_t width, uint64_t arena) {
-  const uint64_t length = r.length;
-  const uint64_t offset = r.offset;
-  return (length != kNullLength) & ((length > width) | (offset + length > arena));
-}
+namespace table_file_layout {
 
 // Empty when the definitions keep the limits, else what is wrong.
-std::string FieldDefinitionsProblem(const std::vector<Table::FieldDef>& fields) {
+std::string FieldDefinitionsProblem(const std::vector<FieldDef>& fields) {
   if (fields.empty()) return "no fields";
   if (fields.size() > kMaxFields) return "too many fields";
   for (size_t i = 0; i < fields.size(); ++i) {
-    const Table::FieldDef& field = fields[i];
+    const FieldDef& field = fields[i];
     if (field.name.empty() || field.name.size() > kMaxFieldNameLength) {
       return "field name of unusable length";
     }
@@ -103,57 +42,9 @@ std::string FieldDefinitionsProblem(const std::vector<Table::FieldDef>& fields) 
   return {};
 }
 
-constexpr uint64_t kLaneMultiplier = 0x9E3779B97F4A7C15ull;
-constexpr uint64_t kLaneMixer = 0xD6E8FEB86659FD93ull;
-constexpr uint64_t kFinalMultiplier = 0xFF51AFD7ED558CCDull;
+}  // namespace table_file_layout
 
-// One multiply per 8-byte word keeps the four lanes' chains short enough to run at memory speed.
-inline uint64_t MixLane(uint64_t lane, uint64_t word) {
-  return std::rotl((lane ^ word) * kLaneMultiplier, 31);
-}
-
-// The checksum in pieces: whole 32-byte blocks as they arrive, the rest at the end.
-class ChecksumState {
- public:
-  void addBlocks(const unsigned char* p, size_t n) {  // n a multiple of 32
-    // Locals, not members: the bytes could alias the members, which would keep them in memory.
-    uint64_t a = lanes_[0], b = lanes_[1], c = lanes_[2], d = lanes_[3];
-    for (size_t i = 0; i < n; i += 32) {
-      a = MixLane(a, Load<uint64_t>(p + i));
-      b = MixLane(b, Load<uint64_t>(p + i + 8));
-      c = MixLane(c, Load<uint64_t>(p + i + 16));
-      d = MixLane(d, Load<uint64_t>(p + i + 24));
-    }
-    lanes_[0] = a;
-    lanes_[1] = b;
-    lanes_[2] = c;
-    lanes_[3] = d;
-  }
-  uint64_t finish(const unsigned char* rest, size_t n, uint64_t total_size) const {
-    uint64_t hash = std::rotl(lanes_[0], 1) + std::rotl(lanes_[1], 7) + std::rotl(lanes_[2], 12) +
-                    std::rotl(lanes_[3], 18);
-    for (uint64_t lane : lanes_) hash = (hash ^ MixLane(0, lane)) * kLaneMultiplier + kLaneMixer;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-      hash = std::rotl(hash ^ MixLane(0, Load<uint64_t>(rest + i)), 27) * kLaneMultiplier +
-             kLaneMixer;
-    }
-    uint64_t tail = 0;
-    for (size_t shift = 0; i < n; ++i, shift += 8) tail |= uint64_t{rest[i]} << shift;
-    hash = std::rotl(hash ^ MixLane(0, tail), 27) * kLaneMultiplier + kLaneMixer;
-    hash ^= total_size;
-    hash ^= hash >> 33;
-    hash *= kFinalMultiplier;
-    hash ^= hash >> 33;
-    hash *= kLaneMixer;
-    hash ^= hash >> 33;
-    return hash;
-  }
-
- private:
-  uint64_t lanes_[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull,
-                        0x082EFA98EC4E6C89ull};
-};
+namespace {
 
 // The header and field definitions always lie within this many bytes.
 constexpr size_t kHeaderPartBytes = kHeaderSize + kMaxFields * (8 + kMaxFieldNameLength);
@@ -263,7 +154,7 @@ class StreamingValidator {
       image_.order_companions.push_back(
           companions_ ? reinterpret_cast<const uint64_t*>(p + CompanionsOffset(f)) : nullptr);
     }
-    for (const Table::FieldDef& field : image_.fields) widths_.push_back(field.width);
+    for (const FieldDef& field : image_.fields) widths_.push_back(field.width);
     records_at_ = layout_.records_offset;
     seen_.assign((entry_count_ + 63) / 64, 0);
   }
@@ -378,15 +269,7 @@ class StreamingValidator {
 
 }  // namespace
 
-uint64_t DictionaryChecksum(const void* data, size_t size) {
-  const unsigned char* p = static_cast<const unsigned char*>(data);
-  ChecksumState state;
-  const size_t blocks = size & ~size_t{31};
-  state.addBlocks(p, blocks);
-  return state.finish(p + blocks, size - blocks, size);
-}
-
-void CheckFieldDefinitions(const std::vector<Table::FieldDef>& fields, const std::string& name) {
+void CheckFieldDefinitions(const std::vector<FieldDef>& fields, const std::string& name) {
   const std::string problem = FieldDefinitionsProblem(fields);
   if (!problem.empty()) throw Error(name + ": " + problem);
 }
@@ -430,144 +313,6 @@ TableFileImage ParseTableFile(LargeBytes bytes, size_t size,
     validator.advance(done);
   }
   return validator.finish(std::move(bytes));
-}
-
-struct TableFileWriter::Checksum {
-  // Whole 32-byte blocks go to the state; a partial block waits for the next piece.
-  void add(const unsigned char* p, size_t n) {
-    total += n;
-    if (carried > 0) {
-      const size_t take = std::min(n, sizeof carry - carried);
-      std::memcpy(carry + carried, p, take);
-      carried += take;
-      p += take;
-      n -= take;
-      if (carried < sizeof carry) return;
-      state.addBlocks(carry, sizeof carry);
-      carried = 0;
-    }
-    const size_t whole = n & ~size_t{31};
-    state.addBlocks(p, whole);
-    std::memcpy(carry, p + whole, n - whole);
-    carried = n - whole;
-  }
-  uint64_t finish() const { return state.finish(carry, carried, total); }
-
-  ChecksumState state;
-  unsigned char carry[32];
-  size_t carried = 0;
-  uint64_t total = 0;
-};
-
-TableFileWriter::TableFileWriter(const std::vector<Table::FieldDef>& fields,
-                                 uint64_t entry_count, uint64_t arena_size,
-                                 std::string failure_text)
-    : failure_text_(std::move(failure_text)),
-      entry_count_(entry_count),
-      checksum_(std::make_unique<Checksum>()) {
-  if (!FieldDefinitionsProblem(fields).empty() || entry_count > kMaxEntries ||
-      arena_size > kMaxArenaSize) {
-    throw Error(failure_text_);
-  }
-  uint64_t definitions_end = kHeaderSize;
-  for (const Table::FieldDef& field : fields) definitions_end += 8 + field.name.size();
-  const Layout layout = ComputeLayout(definitions_end, fields.size(), entry_count, arena_size);
-  field_count_ = fields.size();
-  records_offset_ = layout.records_offset;
-  arena_offset_ = layout.arena_offset;
-  arena_end_ = layout.arena_offset + arena_size;
-  orders_offset_ = layout.orders_offset;
-  order_stride_ = layout.order_stride;
-  file_size_ = layout.file_size;
-
-  head_.assign(definitions_end, '\0');
-  unsigned char* p = reinterpret_cast<unsigned char*>(head_.data());
-  std::memcpy(p, kMagic, sizeof kMagic);
-  Store<uint32_t>(p + kVersionAt, kVersion);
-  Store<uint32_t>(p + kFieldCountAt, static_cast<uint32_t>(fields.size()));
-  Store<uint64_t>(p + kEntryCountAt, entry_count);
-  Store<uint64_t>(p + kFileSizeAt, layout.file_size);
-  Store<uint64_t>(p + kDefinitionsOffsetAt, kHeaderSize);
-  Store<uint64_t>(p + kRecordsOffsetAt, layout.records_offset);
-  Store<uint64_t>(p + kArenaOffsetAt, layout.arena_offset);
-  Store<uint64_t>(p + kArenaSizeAt, arena_size);
-  Store<uint64_t>(p + kOrdersOffsetAt, layout.orders_offset);
-  size_t at = kHeaderSize;
-  for (const Table::FieldDef& field : fields) {
-    Store<uint32_t>(p + at, field.width);
-    Store<uint32_t>(p + at + 4, static_cast<uint32_t>(field.name.size()));
-    std::memcpy(p + at + 8, field.name.data(), field.name.size());
-    at += 8 + field.name.size();
-  }
-  add(head_);
-}
-
-TableFileWriter::~TableFileWriter() = default;
-
-void TableFileWriter::add(std::string_view bytes) {
-  if (bytes.empty()) return;
-  checksum_->add(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  at_ += bytes.size();
-  // Pieces that continue one another in memory (blocks adopted from one file) become one.
-  if (!pieces_.empty() && pieces_.back().data() + pieces_.back().size() == bytes.data()) {
-    pieces_.back() = std::string_view(pieces_.back().data(), pieces_.back().size() + bytes.size());
-  } else {
-    pieces_.push_back(bytes);
-  }
-}
-
-// Moves to a section's start: the previous section must be complete; only alignment is padded.
-void TableFileWriter::padTo(uint64_t previous_end, uint64_t offset) {
-  static constexpr char kZeros[8] = {};
-  if (at_ != previous_end || offset < at_ || offset - at_ >= sizeof kZeros) {
-    throw Error(failure_text_);
-  }
-  add(std::string_view(kZeros, offset - at_));
-}
-
-void TableFileWriter::addTo(uint64_t previous_end, uint64_t section_start, uint64_t section_end,
-                            std::string_view bytes) {
-  if (at_ < section_start) padTo(previous_end, section_start);
-  if (at_ > section_end || section_end - at_ < bytes.size()) throw Error(failure_text_);
-  add(bytes);
-}
-
-uint64_t TableFileWriter::orderEnd(size_t field) const {
-  return orders_offset_ + (field + 1) * order_stride_;
-}
-
-void TableFileWriter::records(std::string_view bytes) {
-  addTo(head_.size(), records_offset_, arena_offset_, bytes);
-}
-
-void TableFileWriter::arena(std::string_view bytes) {
-  addTo(arena_offset_, arena_offset_, arena_end_, bytes);
-}
-
-void TableFileWriter::orderKeys(size_t field, std::string_view bytes) {
-  const uint64_t start = orders_offset_ + field * order_stride_;
-  addTo(field == 0 ? arena_end_ : orderEnd(field - 1), start,
-        start + entry_count_ * sizeof(uint64_t), bytes);
-}
-
-void TableFileWriter::orderEntries(size_t field, std::string_view bytes) {
-  const uint64_t start = orders_offset_ + field * order_stride_ + entry_count_ * sizeof(uint64_t);
-  addTo(start, start, start + entry_count_ * sizeof(uint32_t), bytes);
-}
-
-void TableFileWriter::orderCompanions(size_t field, std::string_view bytes) {
-  const uint64_t entries = orders_offset_ + field * order_stride_ + entry_count_ * sizeof(uint64_t);
-  const uint64_t start = entries + Align8(entry_count_ * sizeof(uint32_t));
-  addTo(entries + entry_count_ * sizeof(uint32_t), start, start + entry_count_ * sizeof(TextRef),
-        bytes);
-}
-
-const std::vector<std::string_view>& TableFileWriter::finish() {
-  padTo(orderEnd(field_count_ - 1), file_size_ - kChecksumSize);
-  Store<uint64_t>(checksum_bytes_, checksum_->finish());
-  pieces_.emplace_back(reinterpret_cast<const char*>(checksum_bytes_), kChecksumSize);
-  at_ += kChecksumSize;
-  return pieces_;
 }
 
 }  // namespace zolvik
