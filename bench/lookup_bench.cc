@@ -486,6 +486,65 @@ void BM_SqliteLookup(benchmark::State& state) {
 }
 BENCHMARK(BM_SqliteLookup)->Apply(LookupArguments);
 
+// The first lookup after the dictionary is loaded, the one a user notices: each of kFirstRounds
+// rounds loads the table afresh (untimed), evicts the caches and times its first lookup, each
+// round another query of the mixed set; every result checked against the lookups of
+// BM_TranslateWord. Nothing made on first use may land on it.
+constexpr size_t kFirstRounds = 15;
+
+void FirstLookupArguments(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"entries"});
+  for (int64_t entries : {100000, 1000000}) b->Args({entries});
+  b->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+void BM_FirstLookupAfterLoad(benchmark::State& state) {
+  const size_t entries = static_cast<size_t>(state.range(0));
+  const std::vector<Query> queries = LookupQueries(entries, true, false);
+  const std::vector<LookupResult>& ours = OurResults(entries, true);
+  std::vector<double> micros;
+  size_t equal = 0;
+  for (auto _ : state) {
+    for (size_t round = 0; round < kFirstRounds; ++round) {
+      auto table = LoadMainTable(entries);
+      zolvik::LookupResult result;
+      EvictCaches();
+      const auto start = Clock::now();
+      RunLookup(*table, result, queries[round]);
+      micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+      equal += ResultOf(*table, result) == ours[round];
+    }
+  }
+  ReportLatencies(state, micros);
+  state.counters["equal_to_ours"] = static_cast<double>(equal);
+  if (equal != kFirstRounds) state.SkipWithError("a first lookup found something else");
+}
+BENCHMARK(BM_FirstLookupAfterLoad)->Apply(FirstLookupArguments);
+
+// The peer: SQLite's first lookup with its statements prepared afresh on the database, after the
+// same eviction.
+void BM_SqliteFirstLookup(benchmark::State& state) {
+  const size_t entries = static_cast<size_t>(state.range(0));
+  const std::vector<Query> queries = LookupQueries(entries, true, false);
+  SqliteLookupDictionary& database = LookupDatabase(entries);
+  std::vector<double> micros;
+  std::vector<LookupResult> results;
+  for (auto _ : state) {
+    for (size_t round = 0; round < kFirstRounds; ++round) {
+      SqliteBestLookup lookup(database);
+      LookupResult found;
+      EvictCaches();
+      const auto start = Clock::now();
+      found.entry = lookup.Lookup(queries[round].text, queries[round].direction, found.line);
+      micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+      results.push_back(found);
+    }
+  }
+  ReportLatencies(state, micros);
+  CheckAgainstOurs(state, results, entries, true);
+}
+BENCHMARK(BM_SqliteFirstLookup)->Apply(FirstLookupArguments);
+
 // Not a peer: the lookup as it is defined, every entry of the two-character range read and
 // scored, done in SQL. It shows what reading the whole range costs, not how fast SQLite can be.
 class SqliteRangeScan {

@@ -65,6 +65,9 @@ void OrderList::adopt(const uint32_t* entries, const uint64_t* keys, const uint6
   uniform_version_ = version_;
   flat_entries_ = entries;
   flat_keys_ = keys;
+  // Made here, with the list, rather than by the first lookup after a load or an import, which
+  // the user would feel (a pass over every key: milliseconds at ten million items).
+  if (size_ >= kLeadIndexItems) buildLeadIndex();
 }
 
 void OrderList::clear() {
@@ -190,7 +193,11 @@ OrderList::OwnedItems& OrderList::own(Block& block) {
 
 void OrderList::insert(size_t rank, uint32_t entry, uint64_t key, uint64_t payload) {
   settle();
+  const bool lead_current = leadIndexCurrent();
   version_ += 1;
+  // The items of every later two-byte value move one rank on; kept up here so that the lookup
+  // after a word is added does not make the whole index again.
+  if (lead_current) shiftLeadIndex(key, 1);
   if (blocks_.empty()) {
     Block block;
     own(block);
@@ -247,10 +254,12 @@ void OrderList::insert(size_t rank, uint32_t entry, uint64_t key, uint64_t paylo
 
 void OrderList::erase(size_t rank) {
   settle();
+  const bool lead_current = leadIndexCurrent();
   version_ += 1;
   const Position p = locate(rank);
   Block& block = blocks_[p.block];
   const size_t offset = rank - p.start;
+  if (lead_current) shiftLeadIndex(block.keys[offset], -1);
   OwnedItems& items = own(block);
   const size_t tail = block.count - offset - 1;
   std::memmove(items.entries + offset, items.entries + offset + 1, tail * sizeof(uint32_t));
@@ -274,7 +283,7 @@ std::optional<std::pair<size_t, size_t>> OrderList::rangeOfLeadingBytes(uint32_t
                                                                         uint32_t high) const {
   settle();
   if (size_ < kLeadIndexItems) return std::nullopt;
-  if (lead_index_.empty() || lead_version_ != version_) buildLeadIndex();
+  if (!leadIndexCurrent()) buildLeadIndex();
   low = std::min<uint32_t>(low, 0x10000);
   high = std::clamp<uint32_t>(high, low, 0x10000);
   return std::make_pair(size_t{lead_index_[low]}, size_t{lead_index_[high]});
@@ -291,6 +300,18 @@ void OrderList::buildLeadIndex() const {
     }
   });
   while (next <= 0x10000) lead_index_[next++] = rank;
+  lead_version_ = version_;
+}
+
+void OrderList::shiftLeadIndex(uint64_t key, int delta) {
+  const auto lead = static_cast<uint32_t>(key >> 48);
+  if (delta > 0) {
+    for (uint32_t v = lead + 1; v <= 0x10000; ++v) lead_index_[v] += 1;
+  } else {
+    // Never below 0, so that the ranks stay within the list also when a damaged file's items are
+    // out of order.
+    for (uint32_t v = lead + 1; v <= 0x10000; ++v) lead_index_[v] -= lead_index_[v] > 0 ? 1 : 0;
+  }
   lead_version_ = version_;
 }
 

@@ -82,8 +82,9 @@ class OrderList {
 
   // The ranks [first, last) of the items whose inline key's first two bytes, read as one number,
   // lie in [low, high) (high at most 0x10000). Answered from the first rank of every two-byte
-  // value, kept for lists of kLeadIndexItems items or more and made again by one pass over the
-  // keys at the first call after a change; nullopt for smaller lists. A view of a one- or
+  // value, kept for lists of kLeadIndexItems items or more: made with the list when it is adopted,
+  // kept up by insert and erase, and made again by one pass over the keys at the first call after
+  // any other change; nullopt for smaller lists. A view of a one- or
   // two-character prefix, which every lookup narrows to first, is then one read, not two searches.
   std::optional<std::pair<size_t, size_t>> rangeOfLeadingBytes(uint32_t low, uint32_t high) const;
 
@@ -161,6 +162,10 @@ class OrderList {
 
   static constexpr size_t kLeadIndexItems = 4096;
   void buildLeadIndex() const;
+  bool leadIndexCurrent() const { return !lead_index_.empty() && lead_version_ == version_; }
+  // After an insert (+1) or erase (-1) of an item with `key`, with version_ already counted:
+  // the first ranks of the two-byte values above the item's move with it.
+  void shiftLeadIndex(uint64_t key, int delta);
 
   std::vector<Block> blocks_;
   // Counts the changes of the items, so that the lead index knows when it is out of date.

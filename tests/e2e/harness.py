@@ -1,7 +1,7 @@
 """End-to-end harness: the real program on a private X display, driven like a user would.
 
 Each test class gets its own Xvfb display with a window manager (openbox, or the one named by
-ZOLVIK_E2E_WM: "openbox" or "icewm"); each test gets a fresh
+ZOLVIK_E2E_WM: "openbox", "icewm", "kwin_x11", "xfwm4" or "fluxbox"); each test gets a fresh
 working folder with dictionary files made by the dictionary tool, and starts the program there.
 Every wait is bounded: helpers poll and fail with a message that says what was awaited, and save a
 screenshot of the display for the failure. Everything started is killed at the end of the test.
@@ -59,16 +59,42 @@ START_TIMEOUT_S = 45.0  # the splash alone takes 5 s; sanitizer builds start slo
 SHOTS = os.path.join(tempfile.gettempdir(), "zolvik-e2e-screenshots")
 
 # The window managers the suite runs under, each started as a user's session would start it
-# (no session manager); icewm with its default taskbar at the bottom, as on a desktop.
+# (no session manager), in a home of its own: icewm with its default taskbar at the bottom, as on
+# a desktop; kwin_x11 (KDE Plasma's) with its Breeze decoration and xfwm4 (Xfce's, on its default
+# settings), each on a D-Bus session of its own as on their desktops (xfwm4 reads its settings
+# over it), compositing off (no GPU here: the frames are the same, the tests far lighter);
+# fluxbox with its toolbar.
 WINDOW_MANAGERS = {
     "openbox": ["openbox", "--sm-disable"],
     "icewm": ["icewm"],
+    "kwin_x11": ["dbus-run-session", "--", "kwin_x11", "--replace"],
+    "xfwm4": ["dbus-run-session", "--", "xfwm4", "--replace", "--compositor=off"],
+    "fluxbox": ["fluxbox"],
 }
+# Files each window manager finds in its home, relative to it.
+WINDOW_MANAGER_FILES = {
+    "kwin_x11": {".config/kwinrc": "[org.kde.kdecoration2]\nlibrary=org.kde.breeze\n"
+                                   "theme=Breeze\n\n[Compositing]\nEnabled=false\n"},
+    # Its default style's wallpaper fails on a bare display and puts a message box in the way.
+    "fluxbox": {".fluxbox/init": "session.styleOverlay: ~/.fluxbox/overlay\n",
+                ".fluxbox/overlay": "background: none\n"},
+}
+# kwin_x11 publishes no _NET_WORKAREA (Plasma's panels tell it theirs): the whole screen is the
+# work area there, as Qt also takes it.
+NO_WORK_AREA = {"kwin_x11"}
 WINDOW_MANAGER = os.environ.get("ZOLVIK_E2E_WM") or "openbox"
 if WINDOW_MANAGER not in WINDOW_MANAGERS:
     raise RuntimeError(f"ZOLVIK_E2E_WM={WINDOW_MANAGER!r}: not one of {', '.join(WINDOW_MANAGERS)}")
 
-REQUIRED_TOOLS = ("Xvfb", WINDOW_MANAGER, "xdotool", "xclip", "xprop", "xwininfo", "setxkbmap")
+
+def window_manager_tools(window_manager):
+    """The programs a window manager's command runs (its D-Bus session too)."""
+    command = WINDOW_MANAGERS[window_manager]
+    return [command[0]] + ([command[2]] if command[0] == "dbus-run-session" else [])
+
+
+REQUIRED_TOOLS = ("Xvfb", *window_manager_tools(WINDOW_MANAGER), "xdotool", "xclip", "xprop",
+                  "xwininfo", "setxkbmap")
 
 
 class E2EError(AssertionError):
@@ -89,6 +115,7 @@ class Display:
         self._xvfb = None
         self._wm = None
         self._wm_home = None
+        self._wm_log = None
         self._home = None
 
     def start(self):
@@ -110,16 +137,39 @@ class Display:
         # A home of its own, so that no user's configuration changes what the tests see.
         if self._wm_home is None:
             self._wm_home = tempfile.mkdtemp(prefix="zolvik-e2e-wm-")
+            for name, text in WINDOW_MANAGER_FILES.get(self.window_manager, {}).items():
+                os.makedirs(os.path.dirname(os.path.join(self._wm_home, name)), exist_ok=True)
+                with open(os.path.join(self._wm_home, name), "w", encoding="utf-8") as f:
+                    f.write(text)
+        runtime = os.path.join(self._wm_home, "runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
         env = self.env(HOME=self._wm_home, XDG_CONFIG_HOME=os.path.join(self._wm_home, ".config"),
-                       ICEWM_PRIVCFG=os.path.join(self._wm_home, ".icewm"))
-        self._wm = subprocess.Popen(WINDOW_MANAGERS[self.window_manager], env=env,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                       XDG_RUNTIME_DIR=runtime, ICEWM_PRIVCFG=os.path.join(self._wm_home, ".icewm"))
+        self._wm_log = os.path.join(self._wm_home, "window-manager.log")
+        with open(self._wm_log, "ab") as log:
+            # A session of its own, so that everything it starts (kwin_x11's D-Bus daemon and the
+            # services that bus starts) ends with it.
+            self._wm = subprocess.Popen(WINDOW_MANAGERS[self.window_manager], env=env,
+                                        stdout=log, stderr=subprocess.STDOUT,
+                                        start_new_session=True)
         poll_until(self._window_manager_ready, f"{self.window_manager} to manage the display",
-                   timeout=10)
+                   timeout=20, on_timeout=self._window_manager_output)
+
+    def _window_manager_output(self):
+        state = "running" if self.window_manager_running() else f"ended ({self._wm.returncode})"
+        try:
+            with open(self._wm_log, "rb") as f:
+                tail = f.read()[-3000:].decode("utf-8", "replace")
+        except OSError:
+            tail = ""
+        return f"; {self.window_manager} {state}; its output:\n{tail}"
 
     def work_area(self):
         """(left, top, width, height) of the work area the window manager leaves to windows."""
         out = run(["xprop", "-root", "_NET_WORKAREA"], env=self.env())
+        if "=" not in out and self.window_manager in NO_WORK_AREA:
+            out = run(["xprop", "-root", "_NET_DESKTOP_GEOMETRY"], env=self.env())
+            return (0, 0, *(int(n) for n in re.findall(r"\d+", out.split("=", 1)[1])[:2]))
         return tuple(int(n) for n in re.findall(r"-?\d+", out.split("=", 1)[1])[:4])
 
     def window_manager_running(self):
@@ -154,10 +204,14 @@ class Display:
         raise E2EError("Xvfb did not report its display number")
 
     def _window_manager_ready(self):
-        out = run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA"], env=self.env(),
-                  check=False)
+        if not self.window_manager_running():
+            raise E2EError(f"{self.window_manager} could not start headless"
+                           + self._window_manager_output())
+        out = run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA",
+                   "_NET_DESKTOP_GEOMETRY"], env=self.env(), check=False)
         # The work area is published once the window manager knows its panels.
-        return "window id" in out and "_NET_WORKAREA(CARDINAL) =" in out
+        return "window id" in out and ("_NET_WORKAREA(CARDINAL) =" in out or (
+            self.window_manager in NO_WORK_AREA and "_NET_DESKTOP_GEOMETRY(CARDINAL) =" in out))
 
     def env(self, **extra):
         # A home of the display's own: what the program and the tools keep there (the file
@@ -173,18 +227,42 @@ class Display:
         return env
 
     def stop(self):
-        for proc in (self._wm, self._xvfb):
-            if proc and proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+        if self._wm:
+            # The window manager's whole session: what it started goes with it.
+            _end_group(self._wm)
+        if self._xvfb and self._xvfb.poll() is None:
+            self._xvfb.terminate()
+            try:
+                self._xvfb.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self._xvfb.kill()
+                self._xvfb.wait()
         for home in (self._wm_home, self._home):
             if home:
                 shutil.rmtree(home, ignore_errors=True)
         self._wm_home = self._home = None
+
+
+def _end_group(proc):
+    """Ends a process started in a session of its own, and whatever else runs in that session."""
+    for sig, wait in ((signal.SIGTERM, 5), (signal.SIGKILL, 5)):
+        try:
+            os.killpg(proc.pid, sig)
+        except ProcessLookupError:
+            break
+        try:
+            proc.wait(timeout=wait)
+        except subprocess.TimeoutExpired:
+            continue
+        # The leader is gone; what it started may still be ending.
+        deadline = time.monotonic() + wait
+        while time.monotonic() < deadline:
+            try:
+                os.killpg(proc.pid, 0)
+            except ProcessLookupError:
+                return
+            time.sleep(POLL_S)
+    proc.poll()
 
 
 def run(argv, env=None, check=True, timeout=TIMEOUT_S, input=None, cwd=None):

@@ -184,6 +184,24 @@ TEST_F(DisplayModesTest, TheGridFollowsTheWindowsHeight) {
   EXPECT_EQ(w.DBGrid1->y(), 77);
 }
 
+TEST_F(DisplayModesTest, TheGridKeepsItsHeightWhenTheWindowManagersFrameComesLate) {
+  // The layout is made while the frame is not known yet; once the window manager has framed the
+  // window, the platform gives it back its outer bounds and the caption bar takes its height from
+  // the client area.
+  w.show();  // resizes reach a shown window only
+  for (const std::string mode : {"mode2", "mode1", "lite"}) {
+    SCOPED_TRACE(mode);
+    p.frame = QMargins();
+    (w.*SwitchFor(mode))();
+    const int grid_height = w.DBGrid1->height();
+    const QRect outer = Bounds();
+    p.frame = QMargins(1, 41, 1, 4);
+    p.setOuterBounds(&w, outer);
+    EXPECT_EQ(Bounds(), outer);
+    EXPECT_EQ(w.DBGrid1->height(), grid_height);
+  }
+}
+
 TEST_F(DisplayModesTest, TheStripSortsTheMainTableByItsEnglishWords) {
   w.dsZolvik.create({{"Engleski", 20}, {"Srpski", 20}});
   w.dsZolvik.selectOrder("Srpski");

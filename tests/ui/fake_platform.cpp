@@ -6,10 +6,27 @@
 
 namespace zolvik::ui {
 
-QRect FakePlatform::outerBounds(const QWidget* window) const { return window->geometry(); }
+QRect FakePlatform::outerBounds(const QWidget* window) const {
+  return managed_bounds.value(window, window->geometry().marginsAdded(frame));
+}
 
 void FakePlatform::setOuterBounds(QWidget* window, const QRect& bounds) {
-  window->setGeometry(bounds);
+  managed_bounds.remove(window);
+  // The outer width limits hold with whatever frame there is now.
+  const auto limits = width_limits_.constFind(window);
+  if (limits != width_limits_.constEnd()) ApplyWidthLimits(window, limits->first, limits->second);
+  window->setGeometry(bounds.marginsRemoved(frame));
+}
+
+void FakePlatform::setWidthLimits(QWidget* window, int min_width, int max_width) {
+  width_limits_.insert(window, {min_width, max_width});
+  ApplyWidthLimits(window, min_width, max_width);
+}
+
+void FakePlatform::ApplyWidthLimits(QWidget* window, int min_width, int max_width) const {
+  const int sides = frame.left() + frame.right();
+  window->setMinimumWidth(min_width > 0 ? min_width - sides : 0);
+  window->setMaximumWidth(max_width > 0 ? max_width - sides : QWIDGETSIZE_MAX);
 }
 
 void FakePlatform::setBorderStyle(QWidget* window, BorderStyle style) { styles_[window] = style; }

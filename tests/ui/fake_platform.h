@@ -4,6 +4,8 @@
 #include <functional>
 
 #include <QHash>
+#include <QMargins>
+#include <QPair>
 #include <QRect>
 #include <QSet>
 #include <QString>
@@ -23,6 +25,12 @@ class FakePlatform : public Platform {
   QRect work_area{0, 0, 1024, 738};
   QSize virtual_screen{1024, 768};
   QPoint cursor{0, 0};
+  // Bounds a window manager gave a window on its own, past the window's limits (a tiling one):
+  // outerBounds() answers them until the program sets the window's bounds itself.
+  QHash<const QWidget*, QRect> managed_bounds;
+  // The frame the window manager gives every window: outer bounds are the widget's geometry
+  // with it. None unless the test sets one.
+  QMargins frame;
 
   bool clipboard_has_text = false;
   bool clipboard_secret = false;
@@ -65,6 +73,7 @@ class FakePlatform : public Platform {
 
   QRect outerBounds(const QWidget* window) const override;
   void setOuterBounds(QWidget* window, const QRect& bounds) override;
+  void setWidthLimits(QWidget* window, int min_width, int max_width) override;
   void setBorderStyle(QWidget* window, BorderStyle style) override;
   void setStayOnTop(QWidget* window, bool on) override;
   bool isStayOnTop(const QWidget* window) const override;
@@ -99,6 +108,8 @@ class FakePlatform : public Platform {
   std::function<void(const ClipboardRead&)> held_read_;
   QSet<const QWidget*> on_top_;
   QHash<const QWidget*, BorderStyle> styles_;
+  QHash<const QWidget*, QPair<int, int>> width_limits_;  // least, greatest outer width
+  void ApplyWidthLimits(QWidget* window, int min_width, int max_width) const;
 };
 
 }  // namespace zolvik::ui

@@ -485,6 +485,34 @@ TEST_F(LifecycleTest, CloseSavesBothTablesAndWritesTheSettings) {
             "TranslateDirection=S>E\r\n");
 }
 
+TEST_F(LifecycleTest, CloseSavesAWidthWithinTheModesLimitsWhateverTheWindowManagerGave) {
+  struct Case {
+    const char* mode;
+    QRect given;  // by a tiling window manager, past the program's limits
+    int saved_width;
+  };
+  const Case cases[] = {
+      {"mode2", QRect(0, 0, 1276, 700), 282},
+      {"mode1", QRect(2, 2, 1020, 734), 282},
+      {"lite", QRect(0, 0, 100, 700), 282},
+      {"line", QRect(0, 0, 1276, 19), 1276},  // no limits in this mode
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    WriteAllFiles(std::string("Left=10\r\nTop=20\r\nWidth=282\r\nHeight=300\r\nDictMode=") +
+                  c.mode + "\r\n");
+    Start();
+    EndSplash();
+    platform_.managed_bounds[main_.get()] = c.given;
+    ASSERT_TRUE(Close());
+    const std::string expected = "Left=" + std::to_string(c.given.x()) + "\r\nTop=" +
+                                 std::to_string(c.given.y()) + "\r\nWidth=" +
+                                 std::to_string(c.saved_width) + "\r\nHeight=" +
+                                 std::to_string(c.given.height()) + "\r\n";
+    EXPECT_EQ(Slurp("Zolvik.ini").rfind(expected, 0), 0u) << Slurp("Zolvik.ini");
+  }
+}
+
 TEST_F(LifecycleTest, ReadOnlySettingsFileKeepsTheWindowOpenUntilItCanBeWritten) {
   WriteAllFiles();
   Start();

@@ -170,7 +170,7 @@ void TfMain::BuildControls() {
   DBGrid1->horizontalHeader()->setFont(InterfaceFont());
   DBGrid1->setWordColumnWidth(0, 64);
   DBGrid1->setWordColumnWidth(1, 64);
-  grid_bottom_gap_ = height() - (DBGrid1->y() + DBGrid1->height());
+  grid_bottom_gap_ = Height() - (DBGrid1->y() + DBGrid1->height());
 
   Edit3 = make_edit(QRect(20, 0, 29, 22));
   Edit3->hide();
@@ -304,14 +304,14 @@ bool TfMain::event(QEvent* event) {
 void TfMain::FollowAnchors() {
   // The grid is anchored to the bottom edge: its height follows the window's.
   if (DBGrid1 == nullptr) return;
-  const int grid_height = height() - grid_bottom_gap_ - DBGrid1->y();
+  const int grid_height = Height() - grid_bottom_gap_ - DBGrid1->y();
   if (grid_height != DBGrid1->height()) DBGrid1->resize(DBGrid1->width(), grid_height);
 }
 
 void TfMain::SetGridTopAndHeight(int top, int height_value) {
   DBGrid1->move(DBGrid1->x(), top);
   DBGrid1->resize(DBGrid1->width(), height_value);
-  grid_bottom_gap_ = height() - (top + height_value);
+  grid_bottom_gap_ = Height() - (top + height_value);
 }
 
 // --- mouse on the form's surfaces ------------------------------------------------------------
@@ -430,10 +430,7 @@ void TfMain::SetHeight(int height_value) {
 }
 
 void TfMain::ApplyWidthLimits() {
-  // Qt holds the client width; the frame adds the difference between outer and client width.
-  const int frame = std::max(0, Width() - width());
-  setMinimumWidth(min_width_ > 0 ? std::max(0, min_width_ - frame) : 0);
-  setMaximumWidth(max_width_ > 0 ? std::max(1, max_width_ - frame) : QWIDGETSIZE_MAX);
+  platform_.setWidthLimits(this, min_width_, max_width_);
   const int width_now = Width();
   if (ConstrainedWidth(width_now) != width_now) SetWidth(width_now);
 }

@@ -78,6 +78,8 @@ class TfMain : public QWidget {
   int MinWidth() const { return min_width_; }
   void SetMaxWidth(int w);
   void SetMinWidth(int w);
+  // `width` held inside the width limits.
+  int ConstrainedWidth(int width) const;
   // The place and size a switch to the mode `code` gives the window (outer bounds, in the
   // current work area); nothing for an unknown code.
   std::optional<QRect> ModeDefaultBounds(std::string_view code) const;
@@ -259,14 +261,16 @@ class TfMain : public QWidget {
   void SetGridTopAndHeight(int top, int height);
   // Keeps the grid's bottom edge at its distance from the window's bottom edge.
   void FollowAnchors();
-  int ConstrainedWidth(int width) const;
   void ApplyWidthLimits();
 
   Platform& platform_;
   WordTables& tables_;
   int max_width_ = 282;
   int min_width_ = 0;
-  int grid_bottom_gap_ = 0;  // client height minus the grid's bottom edge, kept on resizing
+  // The outer height minus the grid's bottom edge, kept on resizing. Outer, not the client's: a
+  // window manager may frame the window only after the grid was laid out, and the grid then
+  // keeps the height it was given whatever the frame takes.
+  int grid_bottom_gap_ = 0;
   bool click_armed_ = false;  // a left press on a label or picture whose release is a click
   zolvik::LookupResult lookup_;  // the last lookup's result, kept for its buffers' room
 

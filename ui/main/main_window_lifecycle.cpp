@@ -112,7 +112,9 @@ Settings CurrentSettings(const TfMain& main) {
                                : main.fAbout->MainBoundsAtStart();
   s.Left = bounds.x();
   s.Top = bounds.y();
-  s.Width = bounds.width();
+  // A tiling window manager (sway, i3) may give the window any width, whatever its limits; the
+  // next start would then bring the mode up at that width. What is saved keeps to the mode's.
+  s.Width = applied ? main.ConstrainedWidth(bounds.width()) : bounds.width();
   s.Height = bounds.height();
   // A code this run never set keeps what the file held: after a bad number start-up stored no
   // code at all, and writing only what the run knows would drop the user's other settings.

@@ -56,6 +56,9 @@ class Platform : public QObject {
   // --- windows --------------------------------------------------------------------------------
   virtual QRect outerBounds(const QWidget* window) const = 0;
   virtual void setOuterBounds(QWidget* window, const QRect& bounds) = 0;
+  // The least and the greatest outer width, frame included (0: no limit), held also while the
+  // user resizes the window and whatever frame the window manager gives it.
+  virtual void setWidthLimits(QWidget* window, int min_width, int max_width) = 0;
   // Changing style or stay-on-top keeps the window's place, size and visibility.
   virtual void setBorderStyle(QWidget* window, BorderStyle style) = 0;
   virtual void setStayOnTop(QWidget* window, bool on) = 0;

@@ -12,6 +12,7 @@
 
 #include "core/errors.h"
 #include "ui/platform/qt_platform.h"
+#include "ui/platform/wayland_clipboard.h"
 #include "ui/platform/x11_clipboard_reader.h"
 #include "ui/platform/x11_clipboard_writer.h"
 
@@ -131,7 +132,15 @@ bool IsSecret(const QMimeData& data) {
 
 }  // namespace
 
+bool QtPlatform::UseWaylandClipboard() const {
+  return wayland_clipboard_ != nullptr && wayland_clipboard_->ready();
+}
+
 void QtPlatform::readClipboard(std::function<void(const ClipboardRead&)> done) {
+  if (UseWaylandClipboard()) {
+    wayland_clipboard_->read(std::move(done));
+    return;
+  }
   if (clipboard_reader_ != nullptr) {
     clipboard_reader_->read(std::move(done));
     return;
@@ -157,7 +166,23 @@ void QtPlatform::readClipboard(std::function<void(const ClipboardRead&)> done) {
   done(read);
 }
 
+void QtPlatform::WriteWaylandClipboard(const QString& eight_bit, const QString& unicode) {
+  // The forms native Wayland programs and XWayland's bridge ask for, as other programs offer
+  // them: the 8-bit ones in Latin-1, the others in UTF-8.
+  const QByteArray utf8 = unicode.toUtf8();
+  const QByteArray latin1 = eight_bit.toLatin1();
+  wayland_clipboard_->write({{"text/plain;charset=utf-8", utf8},
+                             {"text/plain", utf8},
+                             {"UTF8_STRING", utf8},
+                             {"STRING", latin1},
+                             {"TEXT", latin1}});
+}
+
 void QtPlatform::setClipboardText(const QString& text) {
+  if (UseWaylandClipboard()) {
+    WriteWaylandClipboard(text, text);
+    return;
+  }
   // On X11 our own owner holds it, as it holds the watcher's texts: Qt, owning the clipboard at
   // the end, would hold up the exit for up to 5 s waiting for a clipboard manager to take it.
   if (clipboard_writer_ != nullptr) {
@@ -171,6 +196,10 @@ void QtPlatform::setClipboardText(const QString& text) {
 }
 
 void QtPlatform::setClipboardTexts(const QString& eight_bit, const QString& unicode) {
+  if (UseWaylandClipboard()) {
+    WriteWaylandClipboard(eight_bit, unicode);
+    return;
+  }
   if (clipboard_writer_ == nullptr) {
     // Qt makes every text format of one text.
     setClipboardText(unicode);
@@ -185,7 +214,8 @@ bool QtPlatform::clipboardNotifies() const {
   // The X11 backend learns of changes through XFixes and the Windows one through a clipboard
   // listener; the headless backends keep a clipboard of their own that nobody else changes.
   const QString platform = QGuiApplication::platformName();
-  return platform == QLatin1String("xcb") || platform == QLatin1String("windows");
+  return platform == QLatin1String("xcb") || platform == QLatin1String("windows") ||
+         wayland_clipboard_ != nullptr;
 }
 
 void QtPlatform::startClipboardNotifications() {
@@ -199,6 +229,17 @@ void QtPlatform::startClipboardNotifications() {
     clipboard_writer_ = X11ClipboardWriter::Create(this);
   }
 #endif
+  // Windows on XWayland see the clipboard only as the compositor passes it on to X11, which some
+  // compositors do only while one of the program's windows has the focus: a data-control
+  // protocol gives the clipboard itself, whatever has the focus.
+  const QString platform = QGuiApplication::platformName();
+  if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      (platform == QLatin1String("xcb") || platform == QLatin1String("wayland"))) {
+    wayland_clipboard_ = WaylandClipboard::Connect(nullptr, this);
+    if (wayland_clipboard_ != nullptr) {
+      connect(wayland_clipboard_, &WaylandClipboard::changed, this, &Platform::clipboardChanged);
+    }
+  }
 }
 
 }  // namespace zolvik::ui

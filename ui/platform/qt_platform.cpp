@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 #include <QWidget>
@@ -50,7 +51,12 @@ QScreen* PrimaryScreen() {
 
 }  // namespace
 
-QtPlatform::QtPlatform() { startClipboardNotifications(); }
+QtPlatform::QtPlatform()
+    : frame_watch_([this](QWidget* window) {
+        RunGuarded(*this, [&] { applyPendingBounds(window); });
+      }) {
+  startClipboardNotifications();
+}
 
 QtPlatform::~QtPlatform() = default;
 
@@ -104,12 +110,14 @@ QMargins QtPlatform::frameMargins(const QWidget* window) const {
   if (known != known_margins_.end()) return *known;
   // A style never shown: the window manager is asked once, before the window is shown (a shown
   // window's frame is the window manager's own business).
-  if (!window->isVisible() && !asked_styles_.contains(key)) {
+  // One that left a request unanswered is not asked again: each wait would hold start-up up.
+  if (!window->isVisible() && !asked_styles_.contains(key) && !frame_requests_unanswered_) {
     asked_styles_.insert(key);
     if (const std::optional<QMargins> told = RequestFrameExtents(const_cast<QWidget*>(window))) {
       known_margins_.insert(key, *told);
       return *told;
     }
+    frame_requests_unanswered_ = true;
   }
   // Failing all that, the nearest guess is another style's frame.
   for (const QMargins& other : known_margins_) {
@@ -125,12 +133,15 @@ void QtPlatform::rememberMargins(const QWidget* window) {
   }
 }
 
-bool QtPlatform::frameKnown(const QWidget* window) const {
-  return MeasuredFrame(window).has_value() || known_margins_.contains(StyleKey(window));
-}
-
 QRect QtPlatform::outerBounds(const QWidget* window) const {
   const_cast<QtPlatform*>(this)->rememberMargins(window);
+  // Until the window manager has framed the window, its bounds are the ones it was given: the
+  // guess of its frame may change meanwhile (another style's frame becomes known), and bounds
+  // read back through a changed guess would move it by the difference.
+  const auto pending = pending_bounds_.find(window);
+  if (pending != pending_bounds_.end() && !MeasuredFrame(window).has_value()) {
+    return pending->bounds;
+  }
   return window->geometry().marginsAdded(frameMargins(window));
 }
 
@@ -147,41 +158,102 @@ QRect ClientArea(const QRect& outer, const QMargins& frame) {
 
 }  // namespace
 
+void QtPlatform::watch(QWidget* window) {
+  if (watched_windows_.contains(window)) return;
+  watched_windows_.insert(window);
+  window->installEventFilter(this);
+  frame_watch_.watch(window);
+  connect(window, &QObject::destroyed, this, [this, window] {
+    pending_bounds_.remove(window);
+    width_limits_.remove(window);
+    watched_windows_.remove(window);
+    frame_watch_.unwatch(window);
+  });
+}
+
 void QtPlatform::setOuterBounds(QWidget* window, const QRect& bounds) {
   rememberMargins(window);
   const QMargins frame = frameMargins(window);
-  if (frameKnown(window)) {
+  if (MeasuredFrame(window).has_value()) {
     pending_bounds_.remove(window);
   } else {
-    if (!watched_windows_.contains(window)) {
-      watched_windows_.insert(window);
-      window->installEventFilter(this);
-      connect(window, &QObject::destroyed, this, [this, window] {
-        pending_bounds_.remove(window);
-        watched_windows_.remove(window);
+    // Not framed yet: whatever frame the window manager said it would give or a window of this
+    // style had, the one it gives is checked once it has framed the window (some answer for an
+    // unmapped window with no frame at all).
+    watch(window);
+    PendingBounds pending;
+    pending.bounds = bounds;
+    pending_bounds_.insert(window, pending);
+  }
+  // The frame may differ from the one the limits were last turned into client widths by.
+  applyWidthLimits(window);
+  window->setGeometry(ClientArea(bounds, frame));
+}
+
+void QtPlatform::setWidthLimits(QWidget* window, int min_width, int max_width) {
+  watch(window);
+  width_limits_.insert(window, {std::max(0, min_width), std::max(0, max_width)});
+  applyWidthLimits(window);
+}
+
+void QtPlatform::applyWidthLimits(QWidget* window) {
+  const auto limits = width_limits_.find(window);
+  if (limits == width_limits_.end()) return;
+  // Qt holds the client's width; the frame adds its left and right sides.
+  const QMargins frame = frameMargins(window);
+  const int sides = std::max(0, frame.left() + frame.right());
+  const auto [least, greatest] = *limits;
+  window->setMinimumWidth(least > 0 ? std::max(0, least - sides) : 0);
+  window->setMaximumWidth(greatest > 0 ? std::max(1, greatest - sides) : QWIDGETSIZE_MAX);
+}
+
+void QtPlatform::applyPendingBounds(QWidget* window) {
+  if (!window->isVisible()) return;
+  rememberMargins(window);
+  auto pending = pending_bounds_.find(window);
+  if (pending == pending_bounds_.end()) return;
+  const std::optional<QMargins> frame = MeasuredFrame(window);
+  if (!frame.has_value()) return;
+  if (pending->framed) {
+    // Past the moment, the window's place is the user's. Until then a new frame, or a request
+    // of the program's made before the window was framed that the window manager carries out
+    // only now (fluxbox), is put right again.
+    constexpr qint64 kFrameSettlesMs = 3000;
+    if (pending->since_framed.elapsed() > kFrameSettlesMs) {
+      pending_bounds_.erase(pending);
+      return;
+    }
+  } else {
+    pending->framed = true;
+    pending->since_framed.start();
+    // Some requests are dropped or undone without a word: looked at again a few times meanwhile.
+    for (const int ms : {150, 500, 1200, 2500}) {
+      QTimer::singleShot(ms, window, [this, shown = QPointer<QWidget>(window)] {
+        RunGuarded(*this, [&] {
+          if (shown != nullptr) applyPendingBounds(shown);
+        });
       });
     }
-    pending_bounds_.insert(window, bounds);
   }
-  window->setGeometry(ClientArea(bounds, frame));
+  const QRect bounds = pending->bounds;
+  // The frame is known now: the width limits in the client's terms, then the outer bounds the
+  // window was asked for. (Not QWidget::frameGeometry(): Qt may not have taken the new frame in
+  // yet.)
+  applyWidthLimits(window);
+  const QRect client = ClientArea(bounds, *frame);
+  if (window->geometry() != client) {
+    window->setGeometry(client);
+  } else if (const std::optional<QRect> shown = ClientAreaOnScreen(window);
+             shown.has_value() && *shown != client) {
+    // Qt takes the window to be there already and would ask for nothing.
+    RequestClientArea(window, client);
+  }
 }
 
 bool QtPlatform::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) {
-    auto* window = qobject_cast<QWidget*>(watched);
-    if (window != nullptr && window->isVisible()) {
-      rememberMargins(window);
-      auto pending = pending_bounds_.find(window);
-      if (pending != pending_bounds_.end() && MeasuredFrame(window).has_value()) {
-        const QRect bounds = *pending;
-        pending_bounds_.erase(pending);
-        // The frame is known now: give the window the outer bounds it was asked for.
-        if (window->frameGeometry() != bounds) {
-          window->setGeometry(ClientArea(bounds, frameMargins(window)));
-        }
-      }
-    }
+    if (auto* window = qobject_cast<QWidget*>(watched)) applyPendingBounds(window);
   }
   return Platform::eventFilter(watched, event);
 }
