@@ -1,19 +1,16 @@
 #include "core/atomic_file.h"
 
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
-#include <random>
-#include <system_error>
+#include <map>
+#include <optional>
 #include <utility>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace zolvik {
 
@@ -21,47 +18,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Where a write to `path` must land: a symbolic link is followed (link by link, so a dangling one
-// still names the file to create) and its target is replaced, not the link.
-fs::path FileBehindLinks(const std::string& path) {
-  fs::path target = path;
-  for (int hops = 0; hops < 40; ++hops) {  // the usual system limit against loops
-    std::error_code error;
-    if (!fs::is_symlink(fs::symlink_status(target, error)) || error) break;
-    const fs::path next = fs::read_symlink(target, error);
-    if (error) break;
-    target = next.is_absolute() ? next : target.parent_path() / next;
+// 64 bits from the system's random source: a name another user could foresee would let them put
+// a link there first (the create refuses one, but the save would fail).
+std::string TemporaryNameBeside(const std::string& name) {
+  unsigned long long value = 0;
+  auto* bytes = reinterpret_cast<char*>(&value);
+  size_t got = 0;
+  while (got < sizeof value) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof value - got, 0);
+    if (n > 0) got += static_cast<size_t>(n);
+    else if (errno != EINTR) break;
   }
-  return target;
-}
-
-std::string TemporaryNameBeside(const std::string& path) {
-  std::random_device device;
-  std::mt19937_64 random(device());
   char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".%016llx.tmp",
-                static_cast<unsigned long long>(random()));
-  return path + suffix;
+  std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", value);
+  return name + suffix;
 }
 
 // Gives the new file the old one's mode, owner and group. The owner can only be given away by a
 // privileged process; the group then still follows where the process may set it.
-void TakeOverAttributes(std::FILE* file, const std::string& temporary, const fs::path& old_file) {
-#ifdef _WIN32
-  std::error_code error;
-  const fs::file_status status = fs::status(old_file, error);
-  (void)file;
-  if (!error) fs::permissions(temporary, status.permissions(), error);
-#else
-  (void)temporary;
-  struct stat old_status;
-  if (::stat(old_file.c_str(), &old_status) != 0) return;
-  const int fd = fileno(file);
+void TakeOverAttributes(int fd, const struct stat& old_status) {
   if (::fchown(fd, old_status.st_uid, old_status.st_gid) != 0) {
     [[maybe_unused]] const int group_only = ::fchown(fd, static_cast<uid_t>(-1), old_status.st_gid);
   }
   [[maybe_unused]] const int mode = ::fchmod(fd, old_status.st_mode & 07777);
-#endif
 }
 
 FlushWatcher& Watcher() {
@@ -69,100 +48,152 @@ FlushWatcher& Watcher() {
   return watcher;
 }
 
-bool IsWritableFile(const fs::path& file) {
-#ifdef _WIN32
-  (void)file;
-  return false;
-#else
-  return ::access(file.c_str(), W_OK) == 0;
-#endif
+// The files expected now, by the path made absolute.
+std::map<std::string, FileIdentity>& Remembered() {
+  static std::map<std::string, FileIdentity> remembered;
+  return remembered;
 }
 
-}  // namespace
-
-std::string FileFailureReason(int error_number) {
-  switch (error_number) {
-    case EACCES:
-    case EPERM:
-      return "permission denied";
-    case EROFS:
-      return "the file system is read-only";
-    case ENOSPC:
-#ifdef EDQUOT
-    case EDQUOT:
-#endif
-      return "the disk is full";
-    case ENOENT:
-      return "the folder does not exist";
-    default: {
-      std::string text = std::generic_category().message(error_number);
-      if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-      return text;
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
     }
+    bytes.remove_prefix(static_cast<size_t>(n));
   }
+  return true;
 }
 
-void WatchFlushesToDisk(FlushWatcher watcher) { Watcher() = std::move(watcher); }
-
-bool FlushFileToDisk(std::FILE* file) {
-#ifdef _WIN32
-  if (Watcher()) Watcher()(_fileno(file));
-  return _commit(_fileno(file)) == 0;
-#else
-  if (Watcher()) Watcher()(fileno(file));
-  int rc;
-  do {
-    rc = ::fdatasync(fileno(file));
-  } while (rc != 0 && errno == EINTR);
-  return rc == 0;
-#endif
-}
-
-void FlushFolderToDisk([[maybe_unused]] const std::string& file) {
-#ifndef _WIN32
-  const fs::path parent = fs::path(file).parent_path();
-  const std::string folder = parent.empty() ? std::string(".") : parent.string();
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
+void FsyncFolder(int fd) {
   if (Watcher()) Watcher()(fd);
   int rc;
   do {
     rc = ::fsync(fd);
   } while (rc != 0 && errno == EINTR);
-  ::close(fd);
-#endif
 }
+
+// Whether a process holds the lock WriteFileAtomically takes on a temporary file it writes.
+bool BeingWritten(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock probe = {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  const bool held = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
+}  // namespace
+
+void WatchFlushesToDisk(FlushWatcher watcher) { Watcher() = std::move(watcher); }
+
+bool FlushDescriptorToDisk(int descriptor) {
+  if (Watcher()) Watcher()(descriptor);
+  int rc;
+  do {
+    rc = ::fdatasync(descriptor);
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
+bool FlushFileToDisk(std::FILE* file) { return FlushDescriptorToDisk(fileno(file)); }
+
+void FlushFolderToDisk(const std::string& file) {
+  const fs::path parent = fs::path(file).parent_path();
+  const std::string folder = parent.empty() ? std::string(".") : parent.string();
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  FsyncFolder(fd);
+  ::close(fd);
+}
+
+static std::string RememberedKey(const std::string& path) {
+  std::error_code error;
+  const fs::path absolute = fs::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
+}
+
+std::optional<FileIdentity> CurrentFileIdentity(const std::string& path) {
+  try {
+    return FolderEntry(path).identity();
+  } catch (const FileCreateError&) {
+    return std::nullopt;  // a link of another user: the write refuses it anyway
+  }
+}
+
+ExpectedFileIdentity::ExpectedFileIdentity(const std::string& path,
+                                           std::optional<FileIdentity> identity)
+    : key_(RememberedKey(path)) {
+  if (identity) Remembered()[key_] = *identity;
+}
+
+ExpectedFileIdentity::~ExpectedFileIdentity() { Remembered().erase(key_); }
 
 void WriteFileAtomically(const std::string& path, std::string_view contents) {
   WriteFileAtomically(path, std::vector<std::string_view>{contents});
 }
 
 void WriteFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces) {
-  const fs::path target = FileBehindLinks(path);
-  // A rename would replace a file its owner marked read-only; honour the mark as a write would.
-  std::error_code status_error;
-  const auto status = fs::status(target, status_error);
-  const bool exists = !status_error && fs::exists(status);
+  const FolderEntry entry(path);
+  const int folder = entry.folder();
+  const char* name = entry.name().c_str();
+  struct stat old_status;
+  const bool exists = ::fstatat(folder, name, &old_status, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists) {
-    using fs::perms;
-    if (fs::is_directory(status)) throw FileCreateError(path, "a folder has that name");
-    if ((status.permissions() & (perms::owner_write | perms::group_write | perms::others_write)) ==
-        perms::none) {
-      throw FileCreateError(path, "the file is read-only");
+    if (S_ISDIR(old_status.st_mode)) throw FileCreateError(path, "a folder has that name");
+    // A rename would replace a file this user may not write; honour that as a write would. The
+    // system judges the right (owner, group, others, privileges), not the mere presence of a bit,
+    // so another user's file readable to all is left alone, and keeps its owner.
+    // A file without any write bit is read-only for every process, a privileged one too.
+    if ((old_status.st_mode & 0222) == 0 || ::faccessat(folder, name, W_OK, AT_EACCESS) != 0) {
+      const int error_number = errno;
+      throw FileCreateError(path, error_number == EROFS ? FileFailureReason(EROFS)
+                                                        : std::string("the file is read-only"));
     }
   }
-  const std::string temporary = TemporaryNameBeside(target.string());
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) {
+  const auto remembered = Remembered().find(RememberedKey(path));
+  const auto same_file = [&] {
+    if (remembered == Remembered().end()) return true;
+    return entry.identity() == std::optional<FileIdentity>(remembered->second);
+  };
+  if (!same_file()) {
+    throw FileCreateError(path, "another file has been put in its place since it was read; it is "
+                                "left as it is");
+  }
+
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    temporary = TemporaryNameBeside(entry.name());
+    fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  0600);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
     const int error_number = errno;
-    if ((error_number == EACCES || error_number == EPERM) && exists && IsWritableFile(target)) {
+    if ((error_number == EACCES || error_number == EPERM) && exists) {
       throw FileCreateError(path,
                             "the folder allows no new files, and the file is only ever replaced "
                             "through a new one beside it");
     }
     throw FileCreateError(path, FileFailureReason(error_number));
   }
-  if (exists) TakeOverAttributes(file, temporary, target);
+  // Held while it is written, so that a cleaner of stale temporary files passes it by.
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  [[maybe_unused]] const int locked = ::fcntl(fd, F_SETLK, &lock);
+  if (exists) {
+    TakeOverAttributes(fd, old_status);
+  } else {
+    // A new file gets what the process's file creation mask leaves of the usual 0666.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    [[maybe_unused]] const int mode = ::fchmod(fd, 0666 & ~mask);
+  }
 
   int error_number = 0;
   const auto failed = [&error_number](bool ok) {
@@ -171,26 +202,24 @@ void WriteFileAtomically(const std::string& path, const std::vector<std::string_
   };
   errno = 0;
   bool ok = true;
-  for (std::string_view piece : pieces) {
-    ok = ok && !failed(piece.empty() ||
-                       std::fwrite(piece.data(), 1, piece.size(), file) == piece.size());
+  for (std::string_view piece : pieces) ok = ok && !failed(WriteAll(fd, piece));
+  ok = ok && !failed(FlushDescriptorToDisk(fd));
+  ok = !failed(::close(fd) == 0) && ok;
+  std::string refusal;
+  if (ok && !same_file()) {
+    ok = false;
+    refusal = "another file has been put in its place since it was read; it is left as it is";
   }
-  ok = ok && !failed(std::fflush(file) == 0) && !failed(FlushFileToDisk(file));
-  ok = !failed(std::fclose(file) == 0) && ok;
-  std::error_code error;
-  if (ok) {
-    fs::rename(temporary, target, error);
-    if (error) {
-      ok = false;
-      error_number = error.value();
-    }
+  if (ok && ::renameat(folder, temporary.c_str(), folder, name) != 0) {
+    ok = false;
+    error_number = errno;
   }
   if (!ok) {
-    fs::remove(temporary, error);
-    throw FileCreateError(path, FileFailureReason(error_number));
+    ::unlinkat(folder, temporary.c_str(), 0);
+    throw FileCreateError(path, refusal.empty() ? FileFailureReason(error_number) : refusal);
   }
   // After the rename the folder's entry is what a power cut could still take back.
-  FlushFolderToDisk(target.string());
+  FsyncFolder(folder);
 }
 
 bool IsTemporaryFileOf(std::string_view file_name, std::string_view target_name) {
@@ -219,7 +248,7 @@ int RemoveStaleTemporaryFiles(const std::string& folder,
     for (const std::string& target : target_names) {
       std::error_code ignored;
       if (IsTemporaryFileOf(name, target) && item.is_regular_file(ignored) &&
-          fs::remove(item.path(), ignored)) {
+          !BeingWritten(item.path().string()) && fs::remove(item.path(), ignored)) {
         ++removed;
         break;
       }

@@ -1,6 +1,7 @@
 #include "formats/dictd_reader.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -82,8 +83,10 @@ std::vector<Article> ReadDictionary(const std::string& base) {
   const std::string index_path = base + ".index";
   const std::vector<IndexEntry> index =
       ParseIndex(ReadWholeFile(index_path, kMaxIndexSize, "a dictd index"), index_path);
-  // The data is read only as far as the articles reach, and never past kMaxDataSize.
-  uint64_t needed = 0;
+  // Only the articles' bytes are kept of the data, which is read as a stream as far as the last
+  // of them reaches, and never past kMaxDataSize: an index that points far into the data costs
+  // the reading, not the memory.
+  std::vector<ByteRange> ranges;
   for (const IndexEntry& entry : index) {
     if (IsMetadataHeadword(entry.headword)) continue;
     if (entry.offset > kMaxDataSize || entry.length > kMaxDataSize - entry.offset) {
@@ -91,20 +94,22 @@ std::vector<Article> ReadDictionary(const std::string& base) {
                   entry.headword + "' lies beyond the " + std::to_string(kMaxDataSize) +
                   " bytes of dictionary data that are read");
     }
-    needed = std::max(needed, entry.offset + entry.length);
+    ranges.push_back({entry.offset, entry.length});
   }
-  const std::string data = ReadDictionaryData(base, needed);
+  const RangesRead data =
+      ReadRangesOfPlainOrGzip(base + ".dict", base + ".dict.dz", ranges, kMaxDataSize, "dictd data");
   std::vector<Article> articles;
   std::set<std::pair<uint64_t, uint64_t>> seen;
   for (const IndexEntry& entry : index) {
     if (IsMetadataHeadword(entry.headword)) continue;
-    if (entry.offset + entry.length > data.size()) {
+    const std::optional<std::string_view> text = data.find({entry.offset, entry.length});
+    if (!text) {
       throw Error(index_path + ", line " + std::to_string(entry.line) + ": the article of '" +
                   entry.headword + "' lies beyond the end of the dictionary data (" +
-                  std::to_string(data.size()) + " bytes)");
+                  std::to_string(data.content_size) + " bytes)");
     }
     if (!seen.insert({entry.offset, entry.length}).second) continue;
-    Article article = ParseArticle(std::string_view(data).substr(entry.offset, entry.length));
+    Article article = ParseArticle(*text);
     if (article.headword.empty()) article.headword = entry.headword;
     articles.push_back(std::move(article));
   }

@@ -426,7 +426,8 @@ void ReadArticles(const std::string& ifo_path,
                                           kMaxIndexSize, "a StarDict index");
   // A first pass checks the index and finds how far the data must be read; the second reads the
   // articles. The index is walked twice rather than kept as a list of a million entries.
-  uint64_t needed = 0;
+  // The articles' places: only their bytes are kept of the data (ReadRangesOfPlainOrGzip).
+  std::vector<ByteRange> ranges;
   std::size_t count = 0;
   // The first article beyond what is read, told after the counts.
   std::optional<std::string> too_far;
@@ -440,7 +441,7 @@ void ReadArticles(const std::string& ifo_path,
       }
       return;
     }
-    needed = std::max(needed, offset + size);
+    ranges.push_back({offset, size});
   };
   IdxLayout layout = LayoutOfBits(info.offset_bits);
   std::exception_ptr misread;
@@ -452,7 +453,7 @@ void ReadArticles(const std::string& ifo_path,
   if (layout == IdxLayout::k32 && (misread || count != info.wordcount) &&
       LayoutOfMisfit(idx, info.wordcount, idx_path) == IdxLayout::k32Padded) {
     layout = IdxLayout::k32Padded;
-    needed = 0;
+    ranges.clear();
     count = 0;
     too_far.reset();
     ForEachIdxEntry(idx, layout, idx_path, check);
@@ -469,9 +470,10 @@ void ReadArticles(const std::string& ifo_path,
   }
   if (too_far) throw Error(*too_far);
   const std::string dict_path = Exists(base + ".dict") ? base + ".dict" : base + ".dict.dz";
-  const std::string data = ReadPlainOrGzip(base + ".dict", base + ".dict.dz", needed,
-                                           kMaxDataSize, "StarDict data");
-  take_info(info, idx.size() + data.size());
+  const RangesRead data = ReadRangesOfPlainOrGzip(base + ".dict", base + ".dict.dz", ranges,
+                                                  kMaxDataSize, "StarDict data");
+  ranges = {};
+  take_info(info, idx.size() + data.bytes.size());
 
   // One article, filled anew for each entry, so that its texts keep their room.
   Article article;
@@ -480,14 +482,14 @@ void ReadArticles(const std::string& ifo_path,
     const auto where = [&] {
       return idx_path + ", entry " + std::to_string(number) + " (" + Quoted(word) + ")";
     };
-    if (offset > data.size() || size > data.size() - offset) {
+    const std::optional<std::string_view> text = data.find({offset, size});
+    if (!text) {
       throw Error(where() + ": the article at offset " + std::to_string(offset) + ", " +
                   std::to_string(size) + " bytes long, lies beyond the end of " + dict_path +
-                  " (" + std::to_string(data.size()) + " bytes)");
+                  " (" + std::to_string(data.content_size) + " bytes)");
     }
     article.translations.clear();
-    AddTranslationsOf(WithoutHeadwordLine(std::string_view(data).substr(offset, size),
-                                          info.sametypesequence, article.headword),
+    AddTranslationsOf(WithoutHeadwordLine(*text, info.sametypesequence, article.headword),
                       info.sametypesequence, where, article.translations);
   };
   std::size_t number = 0;

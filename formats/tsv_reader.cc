@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "core/errors.h"
@@ -15,6 +16,20 @@ namespace {
 
 // A word list larger than this is not read: it is held whole in memory while the pairs are made.
 constexpr uint64_t kMaxTsvSize = uint64_t{512} << 20;
+
+// The longest line taken, for the program's import and the tool alike: far beyond any word and any
+// field (a longer text is cut to a given width), short of a line that only fills memory.
+constexpr std::size_t kMaxLineLength = std::size_t{1} << 20;
+
+// The first control character other than the tab, which has no place in a word (a NUL would end
+// the text wherever it is shown); npos when there is none.
+std::size_t FindControlCharacter(std::string_view row) {
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const auto c = static_cast<unsigned char>(row[i]);
+    if ((c < 0x20 && c != '\t') || c == 0x7F) return i;
+  }
+  return std::string_view::npos;
+}
 
 std::string_view TrimSpaces(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -96,6 +111,18 @@ PairList ParsePairs(std::string_view rest, Encoding encoding, std::optional<uint
     if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
     if (TrimSpaces(row).empty()) continue;
     const auto where = [&] { return name + ", line " + std::to_string(number); };
+    if (row.size() > kMaxLineLength) {
+      throw Error(where() + ": the line is " + std::to_string(row.size()) +
+                  " bytes long, longer than a word list's line may be (" +
+                  std::to_string(kMaxLineLength) + ")");
+    }
+    if (const std::size_t control = FindControlCharacter(row); control != std::string_view::npos) {
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "0x%02X",
+                    static_cast<unsigned>(static_cast<unsigned char>(row[control])));
+      throw Error(where() + ": the control character " + byte +
+                  " (only a tab may stand between the texts)");
+    }
     const std::size_t tab = row.find('\t');
     if (tab == std::string_view::npos) {
       throw Error(where() + ": no tab between the English and the Serbian text");

@@ -18,7 +18,8 @@ enum class Encoding { kUtf8, kWindows1250 };
 // line's end and (in UTF-8) a byte order mark at the start ignored. UTF-8 text has its Serbian
 // Cyrillic written in Latin. The texts come back in the stored form (word_pairs.h).
 //
-// A line without a tab, with more than one tab, with an empty text or with a text that has no
+// A line longer than 1 MiB, with a control character other than the tab, without a tab, with more
+// than one tab, with an empty text or with a text that has no
 // stored form (a character that Windows-1250 lacks, or StoredForm's reasons with `width`)
 // throws zolvik::Error naming `name` and the line.
 PairList ParsePairs(std::string_view text, Encoding encoding, std::optional<uint32_t> width,

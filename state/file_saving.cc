@@ -11,9 +11,15 @@ namespace zolvik {
 
 TableOnDisk::TableOnDisk(Table& table, std::string file) : table_(table), file_(std::move(file)) {}
 
-void TableOnDisk::noteInFile() { saved_changes_ = table_.changeCount(); }
+void TableOnDisk::noteInFile() {
+  saved_changes_ = table_.changeCount();
+  identity_ = CurrentFileIdentity(file_);
+}
 
-void TableOnDisk::noteNotInFile() { saved_changes_.reset(); }
+void TableOnDisk::noteNotInFile() {
+  saved_changes_.reset();
+  identity_.reset();
+}
 
 bool TableOnDisk::changed() const {
   return table_.isOpen() && saved_changes_ != table_.changeCount();
@@ -21,7 +27,10 @@ bool TableOnDisk::changed() const {
 
 void TableOnDisk::save() {
   if (!changed()) return;
-  table_.saveToFile(file_);
+  {
+    const ExpectedFileIdentity expected(file_, identity_);
+    table_.saveToFile(file_);
+  }
   noteInFile();
 }
 

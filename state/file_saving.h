@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/folder_entry.h"
 #include "core/table.h"
 
 namespace zolvik {
@@ -22,9 +23,12 @@ inline constexpr char kJournalFile[] = "Zolvik.jnl";
 class TableOnDisk {
  public:
   TableOnDisk(Table& table, std::string file);
+  TableOnDisk(const TableOnDisk&) = delete;
+  TableOnDisk& operator=(const TableOnDisk&) = delete;
 
   const std::string& file() const { return file_; }
-  // The table was just loaded from the file, or written to it: the file holds it.
+  // The table was just loaded from the file, or written to it: the file holds it. That file is the
+  // one save() replaces; another put in its place meanwhile is refused (ExpectedFileIdentity).
   void noteInFile();
   // The file does not hold the table (it was made in memory): the next save writes it.
   void noteNotInFile();
@@ -36,6 +40,7 @@ class TableOnDisk {
   Table& table_;
   std::string file_;
   std::optional<uint64_t> saved_changes_;  // the table's change count its file holds
+  std::optional<FileIdentity> identity_;   // the file that holds it
 };
 
 // One file to write and how.

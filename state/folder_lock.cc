@@ -39,7 +39,10 @@ bool FolderLock::acquire() {
   // A copy that ends cleanly removes the file it locked: one opened before that removal and
   // locked after it would be a lock nobody else sees, so the file locked must be the one named.
   for (int attempt = 0; attempt < 16; ++attempt) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Never through a link: one planted in a shared folder would have the lock file's text
+    // written into whatever it points at. A link, like a folder without a lock file, takes no
+    // lock, and the files beside it are refused by the same rule.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return true;  // a folder without a lock file lets nothing be replaced
     // A whole-file write lock; fcntl rather than flock, because fcntl can tell who holds it.
     struct flock lock = {};
@@ -54,14 +57,16 @@ bool FolderLock::acquire() {
       return false;
     }
     struct stat locked = {}, named = {};
-    if (::fstat(fd, &locked) != 0 || ::stat(path.c_str(), &named) != 0 ||
+    if (::fstat(fd, &locked) != 0 || ::lstat(path.c_str(), &named) != 0 ||
         locked.st_dev != named.st_dev || locked.st_ino != named.st_ino) {
       ::close(fd);  // removed by the holder that just ended: the next one is made anew
       continue;
     }
-    // The holder's id in the file too, for a person who looks.
+    // The holder's id in the file too, for a person who looks; only into a file of this user's
+    // own with no other name, which can be nobody else's data.
     const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) == 0) {
+    if (S_ISREG(locked.st_mode) && locked.st_nlink == 1 && locked.st_uid == ::geteuid() &&
+        ::ftruncate(fd, 0) == 0) {
       [[maybe_unused]] const ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
     }
     fd_ = fd;

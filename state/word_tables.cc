@@ -41,7 +41,12 @@ void WordTables::open() {
 WordTables::Recovery WordTables::recoverJournal() {
   Recovery recovery;
   if (!main_.isOpen() || !user_.isOpen()) return recovery;
-  recovery.recovered = ReplayJournal(journal_.read(), main_, user_);
+  const JournalContents contents = journal_.readAll();
+  if (contents.damaged) {
+    recovery.kept = journal_.setAsideDamaged(contents.records);
+    recovery.records_read = contents.records.size();
+  }
+  recovery.recovered = ReplayJournal(contents.records, main_, user_);
   recovery.failures = save();
   return recovery;
 }

@@ -37,10 +37,16 @@ class WordTables {
   struct Recovery {
     int recovered = 0;                  // records that changed at least one table
     std::vector<std::string> failures;  // as save() reports them
+    // A journal that could not be read whole: where it is kept now, and how many records whose
+    // checksum held came out of it. Empty when the journal was whole.
+    std::string kept;
+    size_t records_read = 0;
   };
   // Replays the journal into both tables and saves them (see save()). Nothing is read or changed
-  // unless both tables are open: the journal then waits for a run that has them. Throws the
-  // journal's read error.
+  // unless both tables are open: the journal then waits for a run that has them. A damaged journal
+  // is never thrown away: it is kept aside (WordJournal::setAsideDamaged) and its intact records go
+  // to a new journal until the tables hold them. Throws the journal's read error, and
+  // FileCreateError when a damaged journal cannot be set aside.
   Recovery recoverJournal();
 
   // Saves each changed table, then runs `after` (the other files to save with them), a failure of

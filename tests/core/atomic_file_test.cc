@@ -1,10 +1,13 @@
 #include "core/atomic_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -142,6 +145,93 @@ TEST_F(AtomicFileTest, FolderWithoutNewFilesIsNamedAsTheReason) {
   EXPECT_EQ(Names(), std::vector<std::string>{"Zolvik.ini"});
 }
 
+// In a folder others may write, a link is followed only when it belongs to this user or to root;
+// one planted by another user would have the save replace whatever it points at.
+TEST_F(AtomicFileTest, OnlyLinksOfThisUserOrOfRootAreFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only a privileged process can make another user's link";
+  fs::create_directory(path("private"));
+  WriteBytes(path("private/thesis.txt"), "my thesis");
+  fs::create_symlink(path("private/thesis.txt"), path("Zolvik.dat"));
+  ASSERT_EQ(::lchown(path("Zolvik.dat").c_str(), 4321, 4321), 0);
+  try {
+    WriteFileAtomically(path("Zolvik.dat"), "dictionary");
+    ADD_FAILURE() << "another user's link was followed";
+  } catch (const FileCreateError& error) {
+    EXPECT_NE(error.reason().find("link made by another user"), std::string::npos) << error.reason();
+  }
+  EXPECT_EQ(ReadBytes(path("private/thesis.txt")), "my thesis");
+  EXPECT_TRUE(fs::is_symlink(path("Zolvik.dat")));
+
+  // The same link made by this user is followed, as before.
+  ASSERT_EQ(::lchown(path("Zolvik.dat").c_str(), ::geteuid(), ::getegid()), 0);
+  WriteFileAtomically(path("Zolvik.dat"), "dictionary");
+  EXPECT_EQ(ReadBytes(path("private/thesis.txt")), "dictionary");
+}
+
+// Another user's file that all may read but only its owner write is not this user's to replace,
+// whatever write bit it carries.
+TEST_F(AtomicFileTest, AFileThisUserMayNotWriteIsLeftWithItsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only a privileged process can give a file away";
+  WriteBytes(path("UserDB.dat"), "old");
+  ASSERT_EQ(::chown(path("UserDB.dat").c_str(), 4321, 4321), 0);
+  fs::permissions(path("UserDB.dat"), fs::perms::owner_read | fs::perms::owner_write |
+                                          fs::perms::group_read | fs::perms::others_read);
+  struct stat before;
+  ASSERT_EQ(::stat(path("UserDB.dat").c_str(), &before), 0);
+  const std::string reason = test_support::InChildBoundByPermissions([this]() -> std::string {
+    try {
+      WriteFileAtomically(path("UserDB.dat"), "new");
+      return "no error";
+    } catch (const FileCreateError& error) {
+      return error.reason();
+    }
+  });
+  EXPECT_EQ(reason, "the file is read-only");
+  struct stat after;
+  ASSERT_EQ(::stat(path("UserDB.dat").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, 4321u);
+  EXPECT_EQ(ReadBytes(path("UserDB.dat")), "old");
+}
+
+// A file read at the start is written back only while its name still refers to it: whatever was
+// put in its place since (a link, a file of someone else's) is left alone and named as the reason.
+TEST_F(AtomicFileTest, AFileSwappedSinceItWasReadIsNotReplaced) {
+  struct Case {
+    const char* name;
+    void (*swap)(const fs::path& file, const fs::path& other);
+  };
+  const Case cases[] = {
+      {"another file renamed over it", [](const fs::path& f, const fs::path& o) { fs::rename(o, f); }},
+      {"a link of this user", [](const fs::path& f, const fs::path& o) {
+         fs::remove(f);
+         fs::create_symlink(o, f);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = path("Zolvik.dat");
+    const fs::path other = path("notes.txt");
+    fs::remove(file);
+    WriteBytes(file, "dictionary");
+    const ExpectedFileIdentity expected(file.string(), CurrentFileIdentity(file.string()));
+    WriteBytes(other, "notes");
+    c.swap(file, other);
+    try {
+      WriteFileAtomically(file.string(), "saved again");
+      ADD_FAILURE() << "the swapped file was replaced";
+    } catch (const FileCreateError& error) {
+      EXPECT_NE(error.reason().find("another file has been put in its place"), std::string::npos)
+          << error.reason();
+    }
+    EXPECT_EQ(ReadBytes(file), "notes");
+    fs::remove(other);
+  }
+  // Once the expectation is gone, the name is written as any other.
+  WriteFileAtomically(path("Zolvik.dat"), "saved");
+  EXPECT_EQ(ReadBytes(path("Zolvik.dat")), "saved");
+}
+
 // The rename lives in the folder's entry: unless the folder is flushed after it, a power cut can
 // bring the old file back although the save returned.
 TEST_F(AtomicFileTest, FolderIsFlushedToDiskAfterTheRename) {
@@ -216,6 +306,37 @@ TEST_F(AtomicFileTest, OnlyOurOwnStaleTemporaryFilesAreRemoved) {
   EXPECT_EQ(RemoveStaleTemporaryFiles(dir_.string(), {"Zolvik.dat", "UserDB.dat"}), 2);
   for (const Case& c : cases) EXPECT_EQ(fs::exists(path(c.name)), !c.ours) << c.name;
   EXPECT_TRUE(fs::is_directory(path("Zolvik.dat.aaaaaaaaaaaaaaaa.tmp")));
+}
+
+// A temporary file another process is writing right now (its writer holds a lock on it) is not
+// stale, whoever looks: the program at its start, or the tool's next run in a folder it does not
+// lock.
+TEST_F(AtomicFileTest, ATemporaryFileStillBeingWrittenIsNotRemoved) {
+  const std::string name = path("Zolvik.dat.0123456789abcdef.tmp");
+  WriteBytes(name, "being written");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    const int fd = ::open(name.c_str(), O_RDWR);
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const char done = ::fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+    [[maybe_unused]] const ssize_t written = ::write(ready[1], &done, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char done = 0;
+  ASSERT_EQ(::read(ready[0], &done, 1), 1);
+  ASSERT_EQ(done, 'y');
+  EXPECT_EQ(RemoveStaleTemporaryFiles(dir_.string(), {"Zolvik.dat"}), 0);
+  EXPECT_TRUE(fs::exists(name));
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_EQ(RemoveStaleTemporaryFiles(dir_.string(), {"Zolvik.dat"}), 1);  // its writer is gone
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "core/atomic_file.h"
 #include "core/errors.h"
 #include "core/table.h"
+#include "core/checksum.h"
+#include "core/table_file.h"
 
 namespace zolvik {
 namespace {
@@ -149,6 +151,130 @@ TEST_F(WordJournalTest, FailedAppendSaysWhy) {
   } catch (const FileCreateError& error) {
     EXPECT_EQ(error.reason(), "the folder does not exist");
   }
+}
+
+// A byte hit anywhere in a record (its head or its words) loses that record only: the intact
+// records after it are read, and the journal says that it is damaged.
+TEST_F(WordJournalTest, AnIntactRecordAfterADamagedOneIsRecovered) {
+  {
+    WordJournal journal(path());
+    for (const JournalRecord& record : kRecords) journal.append(record);
+  }
+  const std::string whole = ReadBytes(path());
+  std::vector<size_t> ends;  // where each record ends, found by appending them one by one
+  {
+    WordJournal journal(path("sizes.jnl"));
+    for (const JournalRecord& record : kRecords) {
+      journal.append(record);
+      ends.push_back(fs::file_size(path("sizes.jnl")));
+    }
+  }
+  for (size_t at = ends[0]; at < ends[1]; ++at) {  // every byte of the second record
+    SCOPED_TRACE(at);
+    std::string hit = whole;
+    hit[at] = static_cast<char>(hit[at] ^ 0x5A);
+    const JournalContents contents = ParseJournal(hit);
+    EXPECT_TRUE(contents.damaged);
+    EXPECT_EQ(contents.records,
+              (std::vector<JournalRecord>{kRecords[0], kRecords[2], kRecords[3]}));
+  }
+  for (size_t at = 0; at < 8; ++at) {  // the magic: every record is still found
+    std::string hit = whole;
+    hit[at] = static_cast<char>(hit[at] ^ 0x01);
+    const JournalContents contents = ParseJournal(hit);
+    EXPECT_TRUE(contents.damaged);
+    EXPECT_EQ(contents.records, kRecords) << at;
+  }
+  // A torn tail is no damage: it is what a kill during an append leaves.
+  EXPECT_FALSE(ParseJournal(whole.substr(0, whole.size() - 3)).damaged);
+  EXPECT_FALSE(ParseJournal(whole).damaged);
+}
+
+// A journal that cannot be read whole is never cut by an append nor removed: it is kept whole
+// under a name that says so, and a new journal holds the words recovered from it.
+TEST_F(WordJournalTest, ADamagedJournalIsKeptAsideAndItsWordsGoOn) {
+  {
+    WordJournal journal(path());
+    journal.append(kRecords[0]);
+    journal.append(kRecords[1]);
+  }
+  std::string damaged = ReadBytes(path());
+  damaged[30] = static_cast<char>(damaged[30] ^ 0xFF);  // inside the first record's words
+  WriteBytes(path(), damaged);
+
+  WordJournal journal(path());
+  EXPECT_THROW(journal.append(kRecords[2]), FileCreateError);
+  EXPECT_EQ(ReadBytes(path()), damaged);
+  const JournalContents contents = journal.readAll();
+  ASSERT_TRUE(contents.damaged);
+  EXPECT_EQ(contents.records, std::vector<JournalRecord>{kRecords[1]});
+  const std::string kept = journal.setAsideDamaged(contents.records);
+  EXPECT_EQ(fs::path(kept).parent_path(), dir_);
+  EXPECT_TRUE(fs::path(kept).filename().string().starts_with("Zolvik.jnl.damaged-")) << kept;
+  EXPECT_EQ(ReadBytes(kept), damaged);
+  journal.append(kRecords[2]);
+  EXPECT_EQ(WordJournal(path()).readAll().records,
+            (std::vector<JournalRecord>{kRecords[1], kRecords[2]}));
+  journal.clear();
+  EXPECT_FALSE(fs::exists(path()));
+  EXPECT_EQ(ReadBytes(kept), damaged);  // the kept file is the user's to look at
+
+  // A second damaged journal the same second is kept beside the first, not over it.
+  WriteBytes(path(), "foreign");
+  const std::string second = WordJournal(path()).setAsideDamaged({});
+  EXPECT_NE(second, kept);
+  EXPECT_EQ(ReadBytes(second), "foreign");
+  EXPECT_EQ(ReadBytes(kept), damaged);
+}
+
+// Journals written by earlier versions (magic "ZolvikJ1", records without a marker) still read,
+// and take further records in their own format.
+TEST_F(WordJournalTest, JournalsOfEarlierVersionsAreRead) {
+  const auto record_v1 = [](const std::string& payload) {
+    std::string out;
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((payload.size() >> (8 * i)) & 0xFF);
+    const uint64_t sum = DictionaryChecksum(payload.data(), payload.size());
+    for (int i = 0; i < 8; ++i) out += static_cast<char>((sum >> (8 * i)) & 0xFF);
+    return out + payload;
+  };
+  const std::string dog = std::string("\x01\x03\0\0\0DOG\x03\0\0\0PAS", 15);
+  const std::string cat = std::string("\x01\x03\0\0\0CAT\x05\0\0\0MACKA", 17);
+  WriteBytes(path(), "ZolvikJ1" + record_v1(dog) + record_v1(cat));
+  WordJournal journal(path());
+  EXPECT_EQ(journal.read(), (std::vector<JournalRecord>{Added("DOG", "PAS"), Added("CAT", "MACKA")}));
+  journal.append(Added("ONE", "JEDAN"));
+  EXPECT_EQ(WordJournal(path()).read(),
+            (std::vector<JournalRecord>{Added("DOG", "PAS"), Added("CAT", "MACKA"),
+                                        Added("ONE", "JEDAN")}));
+}
+
+// Appended through the file opened first and only while the name still refers to it: a link or
+// another file put in its place mid-run gets nothing, and the append says why.
+TEST_F(WordJournalTest, AJournalSwappedMidRunIsNotWrittenThrough) {
+  WordJournal journal(path());
+  journal.append(kRecords[0]);
+  WriteBytes(path("notes.txt"), "my notes");
+  fs::rename(path(), path("moved.jnl"));
+  fs::create_symlink(path("notes.txt"), path());
+  try {
+    journal.append(kRecords[1]);
+    ADD_FAILURE() << "appended";
+  } catch (const FileCreateError& error) {
+    EXPECT_NE(error.reason().find("another file has been put in its place"), std::string::npos)
+        << error.reason();
+  }
+  EXPECT_EQ(ReadBytes(path("notes.txt")), "my notes");
+  EXPECT_EQ(WordJournal(path("moved.jnl")).read(), std::vector<JournalRecord>{kRecords[0]});
+}
+
+// Another user's link in the folder is never followed, not even to make the journal.
+TEST_F(WordJournalTest, AnotherUsersLinkIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only a privileged process can make another user's link";
+  WriteBytes(path("notes.txt"), "my notes");
+  fs::create_symlink(path("notes.txt"), path());
+  ASSERT_EQ(::lchown(path().c_str(), 4321, 4321), 0);
+  EXPECT_THROW(WordJournal(path()).append(kRecords[0]), FileCreateError);
+  EXPECT_EQ(ReadBytes(path("notes.txt")), "my notes");
 }
 
 // --- replay ------------------------------------------------------------------------------------

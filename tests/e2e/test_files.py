@@ -1,5 +1,7 @@
-"""The program's files on disk: words survive a kill, one copy per folder, each file saved on its
-own, what the user set on the files kept, a missing user table made, stale temporary files gone."""
+"""The program's files on disk: words survive a kill, a damaged journal is kept and its intact
+words recovered, one copy per folder, each file saved on its own, what the user set on the files
+kept, a missing user table made, stale temporary files gone, nothing written through what another
+user planted in a shared folder."""
 
 import os
 import signal
@@ -46,6 +48,40 @@ class WordsSurviveAKillTest(E2ETestCase):
         self.assertEqual(self.tool.pairs(self.path("UserDB.dat")), [], "saved without a close")
 
         start_expecting_apple_recovered(self)
+
+
+class DamagedJournalTest(E2ETestCase):
+
+    def test_a_damaged_journal_is_kept_and_its_intact_words_recovered(self):
+        self.make_dictionaries(DICTIONARY)
+        self.write_settings(*SETTINGS)
+        program = self.start()
+        program.wait_ready()
+        program.add_words([("apple", "jabuka"), ("tree", "drvo")], close=False)
+        poll_until(lambda: b"DRVO" in (self.read("Zolvik.jnl")
+                                       if os.path.exists(self.path("Zolvik.jnl")) else b""),
+                   "both words in the journal")
+        program.kill(signal.SIGKILL)
+        program.wait_exit()
+        # A byte of the first record's words hit: the second record is intact.
+        damaged = bytearray(self.read("Zolvik.jnl"))
+        at = damaged.index(b"APPLE")
+        damaged[at] ^= 0xFF
+        with open(self.path("Zolvik.jnl"), "wb") as f:
+            f.write(damaged)
+
+        program = self.start()
+        program.dismiss("Warning", timeout=20)  # how many words were recovered
+        program.dismiss("Warning", timeout=20)  # the journal could not be read whole; kept as ...
+        program.wait_ready()
+        kept = [name for name in os.listdir(self.folder) if name.startswith("Zolvik.jnl.damaged-")]
+        self.assertEqual(len(kept), 1, os.listdir(self.folder))
+        self.assertEqual(self.read(kept[0]), bytes(damaged))
+        self.assertEqual(self.tool.pairs(self.path("UserDB.dat")), [("TREE", "DRVO")])
+        program.close()
+        program.wait_clean_exit()
+        self.assertFalse(os.path.exists(self.path("Zolvik.jnl")))
+        self.assertEqual(self.read(kept[0]), bytes(damaged))
 
 
 class OneCopyPerFolderTest(E2ETestCase):
@@ -172,3 +208,82 @@ class SavingKeepsWhatTheUserSetTest(E2ETestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+OTHER_USER = 4321  # owns the links "another local user" plants in a folder all may write
+
+
+class PlantedFilesTest(E2ETestCase):
+    """A working folder others may write (a shared folder, a USB stick): what they plant there
+    never makes the program write into the user's other files."""
+
+    def setUp(self):
+        super().setUp()
+        if os.geteuid() != 0:
+            self.skipTest("only a privileged process can make another user's link")
+        self.make_dictionaries(DICTIONARY)
+        self.write_settings(*SETTINGS)
+        os.chmod(self.folder, 0o777)
+        os.mkdir(self.path("private"))
+        self.own = {}
+        for name in ("notes.txt", "thesis.txt", "bashrc"):
+            self.own[name] = f"the user's {name}\n".encode()
+            with open(self.path("private/" + name), "wb") as f:
+                f.write(self.own[name])
+
+    def plant_link(self, name, target):
+        if os.path.lexists(self.path(name)):
+            os.remove(self.path(name))
+        os.symlink(self.path("private/" + target), self.path(name))
+        os.lchown(self.path(name), OTHER_USER, OTHER_USER)
+
+    def assert_own_files_untouched(self):
+        for name, content in self.own.items():
+            with open(self.path("private/" + name), "rb") as f:
+                self.assertEqual(f.read(), content, f"{name} was written through a link")
+
+    def test_links_planted_before_the_start_are_not_followed(self):
+        self.plant_link("Zolvik.lock", "notes.txt")
+        # The settings link points at a file that reads as settings, so that only the close
+        # can go wrong.
+        with open(self.path("private/bashrc"), "wb") as f:
+            f.write(self.read("Zolvik.ini"))
+        self.own["bashrc"] = self.read("Zolvik.ini")
+        self.plant_link("Zolvik.ini", "bashrc")
+
+        program = self.start()
+        program.wait_ready()
+        self.assert_own_files_untouched()  # the lock wrote no process id into notes.txt
+        program.add_words([("apple", "jabuka")])
+        program.close()
+        program.dismiss(APPLICATION_TITLE)  # "Cannot create file Zolvik.ini: it is a link ..."
+        time.sleep(0.5)
+        self.assertTrue(program.running(), "the close ended with the settings unsaved")
+        self.assert_own_files_untouched()
+        self.assertEqual(self.tool.pairs(self.path("UserDB.dat")), [("APPLE", "JABUKA")])
+
+    def test_files_swapped_for_links_while_running_are_not_written_through(self):
+        program = self.start()
+        program.wait_ready()
+        program.add_words([("apple", "jabuka")], close=False)
+        poll_until(lambda: os.path.exists(self.path("Zolvik.jnl")), "the journal to be written")
+        journal = self.read("Zolvik.jnl")
+
+        # The journal, then the tables, swapped for links to the user's own files.
+        os.rename(self.path("Zolvik.jnl"), self.path("moved.jnl"))
+        self.plant_link("Zolvik.jnl", "notes.txt")
+        program.click(program.wait_window(ADD_WORDS_TITLE), 261, 68)  # close the dialog
+        program.add_words([("tree", "drvo")], close=False)
+        program.dismiss(APPLICATION_TITLE)  # "Cannot create file Zolvik.jnl: another file ..."
+        self.assert_own_files_untouched()
+        self.assertEqual(self.read("moved.jnl"), journal)
+        program.click(program.wait_window(ADD_WORDS_TITLE), 261, 68)
+        program.wait_no_window(ADD_WORDS_TITLE)
+
+        self.plant_link("Zolvik.dat", "thesis.txt")
+        self.plant_link("UserDB.dat", "notes.txt")
+        program.close()
+        program.dismiss(APPLICATION_TITLE)  # both tables named, neither written
+        time.sleep(0.5)
+        self.assertTrue(program.running(), "the close ended with the tables unsaved")
+        self.assert_own_files_untouched()

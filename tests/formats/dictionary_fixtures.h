@@ -17,6 +17,9 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 // gzip with an extra field in the header, as dictzip writes its random-access table there.
 std::string Gzip(const std::string& data);
 
+// gzip of `zeros` zero bytes and then `tail`, made piece by piece: small however many zeros.
+std::string GzipOfZerosThen(uint64_t zeros, const std::string& tail);
+
 // A number in dictd's base-64 digits.
 std::string DictdNumber(uint64_t value);
 

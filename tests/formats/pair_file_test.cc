@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,31 @@ TEST_F(PairFileTest, EachFormatLoadsIntoTheImportSourceInTheStoredForm) {
     Table source("cdsImport");
     LoadImportSource(c.path, source);
     EXPECT_EQ(Entries(source), c.entries);
+  }
+}
+
+// The import reads word lists with the tool's reader and its rules: a line it refuses is refused
+// here too, with the file and the line, never cut or stored with the bad byte inside.
+TEST_F(PairFileTest, ImportRefusesTheLinesTheToolRefuses) {
+  struct Case {
+    std::string tsv;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"one\tjedan\nTW" + std::string(1, '\0') + "O\tdva\n", "line 2: the control character 0x00"},
+      {"one\tjedan\nx\t" + std::string(10 << 20, 'y') + "\n", "line 2: the line is"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    { std::ofstream(Path("in.tsv"), std::ios::binary) << c.tsv; }
+    Table source("source");
+    try {
+      LoadImportSource(Path("in.tsv"), source);
+      ADD_FAILURE() << "loaded";
+    } catch (const Error& error) {
+      EXPECT_NE(std::string(error.what()).find(Path("in.tsv") + ", " + c.reason), std::string::npos)
+          << error.what();
+    }
   }
 }
 

@@ -279,6 +279,14 @@ class MenuEntryTest(E2ETestCase):
         with open(os.path.join(folder, "Zolvik.dat"), "rb") as f:
             self.assertEqual(f.read(), before)
 
+    def test_a_working_folder_named_like_an_option_is_a_folder(self):
+        home = os.path.join(self.folder, "home")
+        program = self.start_from_menu(home, ZOLVIK_HOME="-x")
+        program.wait_window(OPTIONS_DIALOG, timeout=START_TIMEOUT_S)
+        folder = os.path.join(home, "-x")
+        self.assertEqual(self.working_folder(program), folder)
+        self.assertGreater(len(self.tool.pairs(os.path.join(folder, "Zolvik.dat"))), 500)
+
     def test_a_start_without_the_other_sources_says_what_is_missing_and_goes_on(self):
         empty = os.path.join(self.folder, "no-sources")
         os.makedirs(empty)

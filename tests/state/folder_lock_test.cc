@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -39,6 +41,39 @@ TEST_F(FolderLockTest, OneHolderPerFolderAndTheOtherIsNamed) {
   EXPECT_TRUE(mine.acquire());
   OtherProcessHoldingLock later(dir_.string());
   EXPECT_FALSE(later.held());
+}
+
+// A lock file planted as a link or as a second name of one of the user's files must not have the
+// process id written over that file.
+TEST_F(FolderLockTest, TheLockNeverWritesThroughAnotherName) {
+  const std::string kept = "the user's own notes\n";
+  struct Case {
+    const char* name;
+    void (*plant)(const fs::path& target, const fs::path& lock);
+  };
+  const Case cases[] = {
+      {"symbolic link", [](const fs::path& t, const fs::path& l) { fs::create_symlink(t, l); }},
+      {"dangling link", [](const fs::path& t, const fs::path& l) {
+         fs::remove(t);
+         fs::create_symlink(t, l);
+       }},
+      {"hard link", [](const fs::path& t, const fs::path& l) { fs::create_hard_link(t, l); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path target = dir_ / "other" / "notes.txt";
+    const fs::path lock = dir_ / "Zolvik.lock";
+    fs::remove(lock);
+    { std::ofstream(target, std::ios::binary) << kept; }
+    c.plant(target, lock);
+    FolderLock(dir_.string()).acquire();
+    if (std::string(c.name) == "dangling link") {
+      EXPECT_FALSE(fs::exists(target)) << "a file was made behind the link";
+    } else {
+      std::ifstream in(target, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kept);
+    }
+  }
 }
 
 TEST_F(FolderLockTest, ACleanEndRemovesTheLockFileAndTheLockGoesOnWorking) {

@@ -1,10 +1,12 @@
 #include "tools/zolvik_dict/dict_tool.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -48,6 +50,7 @@ std::string ReadFile(const fs::path& path) {
 using testing::DictdArticle;
 using testing::DictdNumber;
 using testing::Gzip;
+using testing::GzipOfZerosThen;
 using testing::WriteFile;
 
 Lines SplitLines(const std::string& text) {
@@ -152,6 +155,14 @@ TEST_F(DictToolTest, BadTsvLineIsNamedAndNothingIsWritten) {
       {"one\tjedan\nbad\tbyte\x81\n", "windows-1250", "line 2", "0x81"},
       {"one\t  \n", "utf-8", "line 1", "Serbian text is empty"},
       {"\tjedan\n", "utf-8", "line 1", "English text is empty"},
+      // A control character would end up inside the word; a tab is the only one a line holds.
+      {"one\tjedan\nTW" + std::string(1, '\0') + "O\tdva\n", "utf-8", "line 2",
+       "control character 0x00"},
+      {"one\x01\tjedan\n", "windows-1250", "line 1", "control character 0x01"},
+      {"one\tjedan\x7f\n", "utf-8", "line 1", "control character 0x7F"},
+      // The same rule for an over-long line as the program's import.
+      {"one\tjedan\nx\t" + std::string(10 << 20, 'y') + "\n", "utf-8", "line 2",
+       "longer than a word list's line may be"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tsv);
@@ -346,6 +357,35 @@ TEST_F(DictToolTest, ProgramFilesInAFolderInUseAreRefused) {
   program.release();
   EXPECT_EQ(RunTool({"merge", source, main_file}).status, 0);
   EXPECT_EQ(Dump(main_file).size(), 2u);
+}
+
+// The lock goes by the folder that really holds the file: a link elsewhere to a program's file
+// in a folder in use is refused as the file itself is.
+TEST_F(DictToolTest, ALinkToAProgramFileInAFolderInUseIsRefused) {
+  fs::create_directories(dir_ / "in_use");
+  fs::create_directories(dir_ / "elsewhere");
+  const std::string source = MakeDat("source.dat", "one\tjedan\n");
+  const std::string main_file = MakeDat("in_use/Zolvik.dat", "two\tdva\n");
+  const std::string main_bytes = ReadFile(main_file);
+  fs::create_symlink(main_file, dir_ / "elsewhere" / "alias");
+  OtherProcessHoldingLock program((dir_ / "in_use").string());
+  ASSERT_TRUE(program.held());
+  const Result r = RunTool({"merge", source, (dir_ / "elsewhere" / "alias").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("is in use by the Zolvik program"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(main_file), main_bytes);
+}
+
+// A run that was killed leaves its temporary file; the next run into that folder removes it, and
+// never one another run is still writing or one of another file.
+TEST_F(DictToolTest, TemporaryFilesOfAKilledRunAreRemovedByTheNext) {
+  const std::string source = MakeDat("source.dat", "one\tjedan\n");
+  const std::string into = MakeDat("into.dat", "two\tdva\n");
+  Write("into.dat.0123456789abcdef.tmp", "left by a killed run");
+  Write("other.dat.0123456789abcdef.tmp", "another file's");
+  ASSERT_EQ(RunTool({"merge", source, into}).status, 0);
+  EXPECT_FALSE(fs::exists(Path("into.dat.0123456789abcdef.tmp")));
+  EXPECT_TRUE(fs::exists(Path("other.dat.0123456789abcdef.tmp")));
 }
 
 TEST_F(DictToolTest, MergeRefusesSourcesWhosePathContainsTheMarker) {
@@ -580,6 +620,27 @@ TEST_F(DictToolTest, CompressedDataIsInflatedOnlyAsFarAsTheIndexReaches) {
   EXPECT_NE(far.err.find("far.index, line 1: the article of 'one' lies beyond the 1073741824 bytes"),
             std::string::npos)
       << far.err;
+}
+
+// An index whose one article lies far into the data: the data is inflated as far as it reaches,
+// but only the article is kept, so the memory follows the pairs made, not the offset.
+TEST_F(DictToolTest, CompressedDataFarIntoTheFileCostsOnlyItsArticlesInMemory) {
+  const std::string article = "one\njedan\n";
+  const uint64_t offset = uint64_t{512} << 20;
+  Write("deep.index", "one\t" + DictdNumber(offset) + "\t" + DictdNumber(article.size()) + "\n");
+  Write("deep.dict.dz", GzipOfZerosThen(offset, article));
+  EXPECT_LT(fs::file_size(Path("deep.dict.dz")), 8u << 20);
+  // In a child, whose growth of memory is its own to measure.
+  EXPECT_TRUE(test_support::TrueInChildWithin(120, [&] {
+    struct rusage before = {};
+    ::getrusage(RUSAGE_SELF, &before);
+    const std::vector<Article> articles = dictd::ReadDictionary(Path("deep"));
+    struct rusage after = {};
+    ::getrusage(RUSAGE_SELF, &after);
+    const long grown_kib = after.ru_maxrss - before.ru_maxrss;
+    std::fprintf(stderr, "grew by %ld KiB\n", grown_kib);
+    return articles.size() == 1 && articles[0].headword == "one" && grown_kib < (64 << 10);
+  }));
 }
 
 TEST_F(DictToolTest, FromDictdMakesHeadwordsCutShortWholeOrLeavesThemOut) {

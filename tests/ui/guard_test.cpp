@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/errors.h"
+#include "core/folder_entry.h"
 #include "tests/ui/fake_platform.h"
 
 namespace zolvik::ui {
@@ -21,6 +22,9 @@ TEST(GuardTest, ShowsWhatAHandlerThrewWithAFullStop) {
       {[] { throw Error("Cannot open file Zolvik.dat"); }, "Cannot open file Zolvik.dat."},
       {[] { throw Error("Already ends."); }, "Already ends."},
       {[] { throw std::runtime_error("other"); }, "other."},
+      // A file that cannot be written (the journal's append, for one) says why.
+      {[] { throw FileCreateError("Zolvik.jnl", "the disk is full"); },
+       "Cannot create file Zolvik.jnl: the disk is full."},
       // The library's own text would be a bare "std::bad_alloc.".
       {[] { throw std::bad_alloc(); }, "Not enough memory."},
       {[] { throw 42; }, "Unknown error."},

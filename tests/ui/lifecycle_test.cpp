@@ -784,6 +784,71 @@ TEST_F(LifecycleTest, ReplayThatCannotBeSavedKeepsTheJournal) {
   EXPECT_EQ(WordJournal("Zolvik.jnl").read().size(), 1u);
 }
 
+// A journal that cannot be read whole is never thrown away: the start keeps it aside, recovers
+// every intact record, and says how many and where the whole file is; the close then removes only
+// the new journal that held the recovered words.
+TEST_F(LifecycleTest, DamagedJournalIsKeptAndItsIntactWordsRecovered) {
+  WriteAllFiles();
+  {
+    WordJournal journal("Zolvik.jnl");
+    journal.append({JournalRecord::Kind::kAdd, "FIRST", "PRVI", "", ""});
+    journal.append({JournalRecord::Kind::kAdd, "SECOND", "DRUGI", "", ""});
+  }
+  std::string bytes = Slurp("Zolvik.jnl");
+  bytes[30] = static_cast<char>(bytes[30] ^ 0xFF);  // inside the first record
+  { std::ofstream("Zolvik.jnl", std::ios::binary | std::ios::trunc) << bytes; }
+  Start();
+  main_->RecoverJournal();
+  EXPECT_TRUE(platform_.errors.isEmpty()) << platform_.errors.join("|").toStdString();
+  std::string kept;
+  for (const auto& entry : fs::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("Zolvik.jnl.damaged-")) kept = name;
+  }
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(Slurp(kept), bytes);
+  ASSERT_EQ(platform_.warnings.size(), 2);
+  EXPECT_EQ(platform_.warnings[1].toStdString(),
+            "Zolvik.jnl could not be read whole: 1 words were recovered from it, and the whole "
+            "file is kept as " + kept + ".");
+  EXPECT_EQ(EntriesIn("UserDB.dat"), 2);  // SECOND came back
+  main_->FormClose();
+  EXPECT_FALSE(fs::exists("Zolvik.jnl"));
+  EXPECT_EQ(Slurp(kept), bytes);
+}
+
+// A dictionary file swapped after the load (another file renamed over it) is not replaced by the
+// close: the box names it, and the word stays in the journal.
+TEST_F(LifecycleTest, ATableFileSwappedSinceTheLoadIsNotReplaced) {
+  WriteAllFiles();
+  Start();
+  EnterWord(*main_, "NEW", "NOVO");
+  { std::ofstream("thesis.txt", std::ios::binary) << "my thesis"; }
+  fs::rename("thesis.txt", "UserDB.dat");
+  EXPECT_FALSE(RunGuarded(platform_, [this] { main_->FormClose(); }));
+  ASSERT_EQ(platform_.errors.size(), 1);
+  EXPECT_TRUE(platform_.errors[0].startsWith("Cannot create file UserDB.dat: another file has been "
+                                             "put in its place"))
+      << platform_.errors[0].toStdString();
+  EXPECT_EQ(Slurp("UserDB.dat"), "my thesis");
+  EXPECT_EQ(WordJournal("Zolvik.jnl").read().size(), 1u);
+}
+
+// The settings file the start read is the only one the close replaces: another renamed over it
+// meanwhile is left alone, and the box names it with the reason.
+TEST_F(LifecycleTest, ASettingsFileSwappedSinceTheStartIsNotReplaced) {
+  WriteAllFiles();
+  Start();
+  { std::ofstream("bashrc", std::ios::binary) << "the user's shell settings\n"; }
+  fs::rename("bashrc", "Zolvik.ini");
+  EXPECT_FALSE(RunGuarded(platform_, [this] { main_->FormClose(); }));
+  ASSERT_EQ(platform_.errors.size(), 1);
+  EXPECT_TRUE(platform_.errors[0].startsWith("Cannot create file Zolvik.ini: another file has been "
+                                             "put in its place"))
+      << platform_.errors[0].toStdString();
+  EXPECT_EQ(Slurp("Zolvik.ini"), "the user's shell settings\n");
+}
+
 // --- the end of the desktop session ----------------------------------------------------------
 
 TEST_F(LifecycleTest, SessionEndSavesLikeACloseAndSwallowsErrors) {

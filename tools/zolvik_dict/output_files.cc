@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/atomic_file.h"
 #include "core/errors.h"
+#include "core/folder_entry.h"
 #include "core/letter_folding.h"
 
 namespace zolvik::dict_tool {
@@ -23,7 +25,18 @@ bool PathExists(const std::string& path) {
 }  // namespace
 
 std::unique_ptr<FolderLock> LockOutput(const std::string& path) {
-  const std::filesystem::path output(path);
+  // The folder that really holds the file: a link to a program's file elsewhere is that folder's
+  // to lock, as the write follows it there.
+  std::filesystem::path output(path);
+  try {
+    output = FolderEntry(path).resolved();
+  } catch (const FileCreateError&) {
+    // A link the write refuses to follow: it says so itself.
+  }
+  // Temporary files of an earlier run that was killed; one still being written is locked by its
+  // writer and stays.
+  RemoveStaleTemporaryFiles(output.parent_path().empty() ? "." : output.parent_path().string(),
+                            {output.filename().string()});
   if (!IsLockedFileName(output.filename().string())) return nullptr;
   auto lock = std::make_unique<FolderLock>(output.parent_path().string());
   if (!lock->acquire()) {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "core/folder_entry.h"
 #include "core/table.h"
 #include "core/word_lookup.h"
 #include "state/settings_file.h"
@@ -97,6 +98,8 @@ class TfMain : public QWidget {
   bool SavedBoundsRead = false;    // the settings file gave place and size (first run: false)
   bool SettingsFileRead = false;   // start-up reached and finished reading an existing file
   bool SettingsFileExisted = false;  // "Zolvik.ini" existed at start-up
+  // The file start-up read, the only one a close may replace: one put in its place is left alone.
+  std::optional<FileIdentity> SettingsFileIdentity;
   // The five codes as the settings file held them, also when a bad number stopped the reading:
   // a close writes them back for every code this run left empty.
   Settings CodesInFile;

@@ -13,6 +13,7 @@
 #include <QFont>
 #include <QMenu>
 
+#include "core/atomic_file.h"
 #include "core/errors.h"
 #include "state/file_saving.h"
 #include "state/settings_file.h"
@@ -169,6 +170,7 @@ void TfMain::FormCreate() {
 
   PlaceOnModeChange = false;
   if (SettingsFileExisted) {
+    SettingsFileIdentity = CurrentFileIdentity(kSettingsFileName);
     const std::string bytes = ReadSettingsFileBytes(kSettingsFileName);
     SettingsFileRead = true;
     ApplyReadSettings(*this, ParseSettings(bytes));
@@ -184,7 +186,12 @@ namespace {
 // their tables.
 std::vector<std::string> SaveEverything(TfMain& main) {
   return main.tables().save({{kSettingsFileName, [&main] {
-    if (ShouldWriteSettings(main)) WriteSettingsFile(kSettingsFileName, CurrentSettings(main));
+    if (!ShouldWriteSettings(main)) return;
+    {
+      const ExpectedFileIdentity expected(kSettingsFileName, main.SettingsFileIdentity);
+      WriteSettingsFile(kSettingsFileName, CurrentSettings(main));
+    }
+    main.SettingsFileIdentity = CurrentFileIdentity(kSettingsFileName);
   }}});
 }
 
@@ -197,6 +204,17 @@ std::string RecoveredWordsText(const std::string& language, int count) {
   return "Recovered " + n + " words entered before the program last ended without saving them.";
 }
 
+// A journal that could not be read whole: how many words came out of it and where the rest is.
+std::string DamagedJournalText(const std::string& language, size_t count, const std::string& kept) {
+  const std::string n = std::to_string(count);
+  if (language == "Serbian") {
+    return std::string(kJournalFile) + " nije mogao da se procita ceo: iz njega je vraceno " + n +
+           " reci, a ceo fajl je sacuvan kao " + kept + ".";
+  }
+  return std::string(kJournalFile) + " could not be read whole: " + n +
+         " words were recovered from it, and the whole file is kept as " + kept + ".";
+}
+
 }  // namespace
 
 void TfMain::RecoverJournal() {
@@ -205,6 +223,10 @@ void TfMain::RecoverJournal() {
   if (recovery.recovered > 0) {
     platform().showWarning(
         QString::fromLatin1(RecoveredWordsText(Lenguage, recovery.recovered).c_str()));
+  }
+  if (!recovery.kept.empty()) {
+    platform().showWarning(QString::fromLatin1(
+        DamagedJournalText(Lenguage, recovery.records_read, recovery.kept).c_str()));
   }
   if (!recovery.failures.empty()) throw Error(JoinFailures(recovery.failures));
 }

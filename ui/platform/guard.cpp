@@ -2,8 +2,11 @@
 
 #include <exception>
 #include <new>
+#include <string>
 
 #include <QString>
+
+#include "core/folder_entry.h"
 
 #include "ui/platform/platform.h"
 
@@ -22,6 +25,9 @@ bool RunGuarded(Platform& platform, const std::function<void()>& handler) {
   try {
     handler();
     return true;
+  } catch (const FileCreateError& e) {
+    // The name alone does not tell the user what to do about it; the reason does.
+    platform.showError(WithFullStop(QString::fromLatin1((std::string(e.what()) + ": " + e.reason()).c_str())));
   } catch (const std::bad_alloc&) {
     // Its own text names only the type; say what happened.
     platform.showError(WithFullStop(QStringLiteral("Not enough memory")));
