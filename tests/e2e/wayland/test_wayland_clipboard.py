@@ -67,6 +67,10 @@ class NativeCopies:
         self.programs.append(program)
         return program
 
+    def put_back_text(self):
+        """The clipboard's 8-bit text (STRING) where the program's write-back shows."""
+        return self.display.paste("STRING")
+
     def test_copies_made_while_a_wayland_window_has_the_focus_are_taken(self):
         words = [(f"forest{i}", f"šuma{i}") for i in range(COPIES)]
         self.make_dictionaries(words)
@@ -76,21 +80,25 @@ class NativeCopies:
         program.wait_ready()
         self.display.focus_native_window()
 
-        taken = []
+        taken, missed = [], []
         for english, serbian in words:
             # Leading blanks go and š becomes its code: the program's form differs from the
             # copied one, so it is put back, after the lookup.
             self.display.copy("  " + serbian)
             expected = serbian.replace("š", "{")
+            seen = []
+            def put_back():
+                seen[:] = [self.put_back_text()]
+                return seen[0] == expected
             try:
-                poll_until(lambda: self.display.paste("STRING") == expected,
-                           f"the program to put back {expected!r}", timeout=5)
+                poll_until(put_back, f"the program to put back {expected!r}", timeout=5)
                 taken.append(serbian)
             except E2EError:
-                pass
+                missed.append((serbian, seen[0] if seen else None))
         print(f"\n{self.COMPOSITOR}: {len(taken)} of {COPIES} copies taken with a Wayland window "
               "focused", file=sys.stderr)
-        self.assertEqual(len(taken), COPIES, f"taken: {taken}; {self.display.compositor} log: "
+        self.assertEqual(len(taken), COPIES, f"missed (copied, STRING then): {missed}; "
+                         f"{self.display.compositor} log: "
                          f"{self.display.log(self.display.compositor)}")
         # The native window kept the focus all along.
         self.assertIsNone(self.display.active_x11_window())
@@ -109,7 +117,14 @@ class KWinTest(NativeCopies, E2ETestCase):
 
 class MutterTest(NativeCopies, E2ETestCase):
     COMPOSITOR = "mutter"
-    COMPOSITOR_TOOLS = ("mutter", "dbus-run-session", SYSTEM_PYTHON)
+    COMPOSITOR_TOOLS = ("mutter", "dbus-run-session", SYSTEM_PYTHON, "xclip")
+
+    def put_back_text(self):
+        # The program puts its text back through XWayland here. Under a heavy load mutter at
+        # times leaves the Wayland side with the copied text when an X11 program takes the
+        # clipboard within milliseconds of a Wayland copy (3 to 16 in 50 with 16 busy processes
+        # on 15 cores), so the write-back is read where the program made it.
+        return self.clipboard.text("STRING")
 
 
 SETTINGS = ("Left=0", "Top=749", "Width=1024", "Height=19", "DictMode=line", "Lenguage=English",
