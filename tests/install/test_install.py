@@ -133,6 +133,12 @@ class InstalledFilesTest(unittest.TestCase):
                               int.from_bytes(header[20:24], "big")), (n, n))
 
 
+# A first start makes the whole starter dictionary before the program shows a window: seconds in
+# an optimised build, close to a minute with the dictionary tool built under the sanitizers.
+STARTER_TIMEOUT_S = START_TIMEOUT_S + (
+    150.0 if os.environ.get("ZOLVIK_SANITIZE") == "ON" else 0.0)
+
+
 @unittest.skipIf(os.environ.get("ZOLVIK_SANITIZE") == "ON",
                  "no Debian package from a sanitizer build")
 class DebianPackageTest(unittest.TestCase):
@@ -222,7 +228,7 @@ class MenuEntryTest(E2ETestCase):
         home = os.path.join(self.folder, "home")
         program = self.start_from_menu(home)
         # No settings yet: the program asks for them first.
-        program.wait_window(OPTIONS_DIALOG, timeout=START_TIMEOUT_S)
+        program.wait_window(OPTIONS_DIALOG, timeout=STARTER_TIMEOUT_S)
         program.click(OPTIONS_DIALOG, *OPTIONS_OK)
         program.wait_ready()
         self.assertEqual(program.boxes(APPLICATION_TITLE), [])

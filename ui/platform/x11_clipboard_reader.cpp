@@ -68,15 +68,9 @@ bool IsTextOrBookkeeping(const QByteArray& name) {
 class X11ClipboardReader::Impl : public QAbstractNativeEventFilter {
  public:
   Impl(xcb_connection_t* connection, xcb_window_t root) : connection_(connection), root_(root) {
-    std::array<xcb_intern_atom_cookie_t, kAtomCount> cookies;
+    InternAtoms(connection_, kAtomNames.data(), kAtomCount, atoms_.data());
     for (int i = 0; i < kAtomCount; ++i) {
-      cookies[i] = xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(kAtomNames[i])),
-                                   kAtomNames[i]);
-    }
-    for (int i = 0; i < kAtomCount; ++i) {
-      auto reply = TakeReply(xcb_intern_atom_reply(connection_, cookies[i], nullptr));
-      atoms_[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-      if (reply) names_.insert(reply->atom, kAtomNames[i]);
+      if (atoms_[i] != XCB_ATOM_NONE) names_.insert(atoms_[i], kAtomNames[i]);
     }
     names_.insert(XCB_ATOM_STRING, "STRING");
     timer_.setSingleShot(true);

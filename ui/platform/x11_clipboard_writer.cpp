@@ -51,16 +51,7 @@ class X11ClipboardWriter::Impl {
     for (int i = 0; i < screen_number && screens.rem > 0; ++i) xcb_screen_next(&screens);
     if (screens.rem == 0) return;
 
-    std::array<xcb_intern_atom_cookie_t, kAtomCount> cookies;
-    for (int i = 0; i < kAtomCount; ++i) {
-      cookies[i] = xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(kAtomNames[i])),
-                                   kAtomNames[i]);
-    }
-    for (int i = 0; i < kAtomCount; ++i) {
-      auto reply = TakeReply(xcb_intern_atom_reply(connection_, cookies[i], nullptr));
-      if (!reply) return;
-      atoms_[i] = reply->atom;
-    }
+    if (!InternAtoms(connection_, kAtomNames.data(), kAtomCount, atoms_.data())) return;
     window_ = xcb_generate_id(connection_);
     const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screens.data->root, -1, -1, 1, 1,
